@@ -1,0 +1,17 @@
+// Shared test entry: one Qt application object for the whole test program, so tests can
+// run event loops. Folders whose tests need widgets set QVX_TEST_GUI in deps.cmake.
+#include <gtest/gtest.h>
+
+#ifdef QVX_TEST_GUI
+#include <QApplication>
+using TestApp = QApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  TestApp app(argc, argv);
+  return RUN_ALL_TESTS();
+}
