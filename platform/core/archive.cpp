@@ -124,6 +124,15 @@ void CArchive::WriteString(std::string_view s) {
   Write(s.data(), len);
 }
 
+CString CArchive::ReadOldString() {
+  std::int16_t n = ReadI16();
+  if (n < 0) ThrowBadData("negative string length");
+  if (static_cast<std::size_t>(n) > BytesRemaining()) ThrowBadData("string longer than the data");
+  CString s(reinterpret_cast<const char*>(m_data.data() + m_pos), static_cast<std::size_t>(n));
+  m_pos += static_cast<std::size_t>(n);
+  return s;
+}
+
 std::uint32_t CArchive::ReadCount() {
   std::uint32_t n = ReadU16();
   if (n == 0xFFFF) n = ReadU32();

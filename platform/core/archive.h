@@ -68,6 +68,10 @@ public:
   CString ReadString();
   void WriteString(std::string_view s);
 
+  // The older single-track files' string: i16 length n, then n bytes (0 is empty; a
+  // negative length is bad data).
+  CString ReadOldString();
+
   // The framework's object count: u16, or 0xFFFF followed by a u32.
   std::uint32_t ReadCount();
   void WriteCount(std::uint32_t n);

@@ -132,6 +132,15 @@ TEST(Archive, LyingLengthsAreBadDataBeforeAllocation) {
   EXPECT_THROW(ok.CheckCount(3, 4), CArchiveException);
 }
 
+TEST(Archive, OldStrings) {
+  CArchive in(Bytes({3, 0, 'a', 'b', 'c', 0, 0, 0xFF, 0xFF, 'x', 5, 0, 'y'}));
+  EXPECT_EQ(in.ReadOldString(), "abc");
+  EXPECT_EQ(in.ReadOldString(), "");
+  EXPECT_THROW(in.ReadOldString(), CArchiveException);  // length -1
+  CArchive lying(Bytes({5, 0, 'y'}));
+  EXPECT_THROW(lying.ReadOldString(), CArchiveException);
+}
+
 TEST(Archive, ObjectCountForms) {
   CArchive out;
   out.WriteCount(3);
