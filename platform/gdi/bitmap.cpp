@@ -1,0 +1,41 @@
+#include <QImage>
+
+#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/memory_device.h"
+
+class CBitmapPixels {
+public:
+  QImage image;
+};
+
+CBitmap::CBitmap() : CGdiObject(Kind::Bitmap) {}
+CBitmap::~CBitmap() = default;
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) { return CreateBitmap(width, height); }
+
+BOOL CBitmap::CreateBitmap(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return FALSE;
+  auto px = std::make_shared<CBitmapPixels>();
+  px->image = QImage(width, height, QImage::Format_RGB32);
+  px->image.fill(Qt::white);
+  m_pixels = px;
+  m_created = true;
+  return TRUE;
+}
+
+BOOL CBitmap::LoadBitmapFile(const std::string& path) {
+  QImage img(QString::fromStdString(path));
+  if (img.isNull()) return FALSE;
+  auto px = std::make_shared<CBitmapPixels>();
+  px->image = img.convertToFormat(QImage::Format_RGB32);
+  m_pixels = px;
+  m_created = true;
+  return TRUE;
+}
+
+CSize CBitmap::GetBitmapDimension() const {
+  if (!m_pixels) return CSize();
+  return CSize(m_pixels->image.width(), m_pixels->image.height());
+}
+
+std::unique_ptr<CDCDevice> CreateMemoryDevice(int dpi) { return std::make_unique<CDCDevice>(); }
