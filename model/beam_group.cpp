@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/event.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 struct FixedPattern {
@@ -199,4 +200,57 @@ int CBeamGroup::HitTest(CPoint p) const {
 void CBeamGroup::DrawTab(CDC* dc, float scale) const { Draw(dc, scale, false); }
 void CBeamGroup::DrawNotation(CDC* dc, float scale) const { Draw(dc, scale, true); }
 
-void CBeamGroup::Draw(CDC*, float, bool) const {}
+void CBeamGroup::Draw(CDC* dc, float scale, bool notation) const {
+  if (m_members.empty() || !dc) return;
+  auto end = [notation](const CEvent2* e) { return notation ? e->GetNotationStemEnd() : e->GetTabStemEnd(); };
+  const CPoint f = end(m_members.front()), l = end(m_members.back());
+  // Stem ends that share an x give no slope: the partial beams lie flat.
+  const double slope = l.x == f.x ? 0.0 : static_cast<double>(l.y - f.y) / (l.x - f.x);
+  const int thickness = TruncToInt(3.0 * scale);
+  const int count = GetMemberCount();
+  for (std::uint32_t word : m_segments) {
+    const CBeamSegment seg = CBeamSegment::Unpack(word);
+    if (seg.first >= count || seg.last >= count) continue;
+    const CEvent2* first = m_members[static_cast<std::size_t>(seg.first)];
+    const CPoint p = end(first);
+    if (seg.flag) {
+      const bool up = first->GetTabStem().GetDirection() == 1;
+      char glyph = 0;
+      switch (first->GetGlyphLetter()) {
+        case 'e': glyph = static_cast<char>(up ? 0xA1 : 0xA2); break;
+        case 's': glyph = static_cast<char>(up ? 0xA3 : 0xA4); break;
+        case 'z': glyph = static_cast<char>(up ? 0xA5 : 0xA6); break;
+        default: break;
+      }
+      if (glyph) {
+        dc->SetTextAlign(up ? (TA_LEFT | TA_TOP) : (TA_LEFT | TA_BASELINE));
+        dc->TextOut(p.x, up ? p.y + 5 : p.y - 25, std::string_view(&glyph, 1));
+      }
+      dc->SetTextAlign(TA_CENTER);
+      continue;
+    }
+    int o = TruncToInt(seg.level * static_cast<double>(scale));
+    int t = thickness;
+    const CTabStem& stem = notation ? first->GetNotationStem() : first->GetTabStem();
+    const bool flip = notation ? stem.GetLength() < stem.GetAnchor() : stem.GetLength() > 5 * stem.GetAnchor();
+    if (flip) {
+      o = -o;
+      t = -t;
+    }
+    CPoint pts[4];
+    pts[0] = CPoint(p.x, p.y + o);
+    if (seg.first != seg.last) {
+      const CPoint q = end(m_members[static_cast<std::size_t>(seg.last)]);
+      pts[1] = CPoint(q.x, q.y + o);
+    } else if (seg.pointsLeft) {
+      pts[1] = CPoint(TruncToInt(p.x - 60.0), TruncToInt(p.y + o - 60 * slope));
+    } else {
+      pts[1] = CPoint(TruncToInt(p.x + 60.0), TruncToInt(p.y + o + 60 * slope));
+    }
+    pts[2] = CPoint(pts[1].x, pts[1].y + t);
+    pts[3] = CPoint(pts[0].x, pts[0].y + t);
+    const int oldMode = dc->SetPolyFillMode(WINDING);
+    dc->Polygon(pts, 4);
+    dc->SetPolyFillMode(oldMode);
+  }
+}

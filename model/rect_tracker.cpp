@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_objects.h"
+
 namespace {
 IRectTrackLoop* g_trackLoop = nullptr;
 
@@ -83,3 +86,28 @@ bool CRectTracker::SetCursor(CWnd* wnd, UINT nHitTest) const {
 void CRectTracker::DrawTrackerRect(const CRect*, CWnd*, CDC*, CWnd*) {}
 void CRectTracker::AdjustRect(int, CRect*) {}
 void CRectTracker::OnChangedRect(const CRect&) {}
+
+void CRectTracker::Draw(CDC* dc) const {
+  if (m_nStyle == 0 || !dc) return;
+  // The rectangle is in device pixels whatever mapping the caller has set.
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(0, 0);
+  CRect frame = m_rect;
+  frame.NormalizeRect();
+  if (m_nStyle & (solidLine | dottedLine)) {
+    CPen pen((m_nStyle & dottedLine) ? PS_DOT : PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(frame);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+  }
+  if (HasHandles()) {
+    const UINT mask = GetHandleMask();
+    for (int i = 0; i < kHandleCount; ++i)
+      if (mask & (1u << i)) dc->FillSolidRect(GetHandleRect(i), RGB(0, 0, 0));
+  }
+  dc->RestoreDC(saved);
+}

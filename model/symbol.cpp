@@ -5,6 +5,7 @@
 
 #include "model/bar_info.h"
 #include "platform/core/archive.h"
+#include "platform/gdi/dc.h"
 
 int TruncToInt(double v) {
   if (std::isnan(v)) return 0;
@@ -157,4 +158,23 @@ void CQVXSymbol::SetPosition(int x, int y, BOOL absolute) {
   }
   m_x = static_cast<std::int16_t>(x);
   m_y = static_cast<std::int16_t>(y);
+}
+
+void CQVXSymbol::Draw(CDC* dc, int ox, int oy, float sx, float sy) {
+  const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+  const CPoint at(ox + TruncToInt(static_cast<double>(m_x) * sx), oy + TruncToInt(static_cast<double>(m_y) * sy));
+  m_ptLastDrawn = at;
+  if (m_nSelectState != 0) {
+    dc->SetTextColor(RGB(255, 0, 0));
+    m_nStyle = 0;
+    CRect box(at.x, at.y, at.x + 360, at.y - 480);  // twips, y up: 480 below the glyph's top
+    dc->LPtoDP(&box);
+    box.InflateRect(4, 4);
+    m_rect = box;
+    CRectTracker::Draw(dc);
+  }
+  const char glyph = static_cast<char>(m_charCode);
+  dc->TextOut(at.x, at.y, std::string_view(&glyph, 1));
+  dc->SetTextAlign(oldAlign);
+  dc->SetTextColor(RGB(0, 0, 0));
 }
