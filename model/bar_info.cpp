@@ -79,12 +79,13 @@ int CBarInfo2::GetLeadInWidth() const {
 }
 
 int CBarInfo2::TickToX(int tick, BOOL absolute) const {
-  const double t = absolute ? static_cast<double>(tick) - m_start : tick;
-  return TruncToInt(static_cast<double>(GetTickScale()) * t + static_cast<std::int16_t>(GetFirstTickX()));
+  // Single precision, as the layout has always been computed.
+  const float t = absolute ? static_cast<float>(static_cast<std::int64_t>(tick) - m_start) : static_cast<float>(tick);
+  return TruncToInt(GetTickScale() * t + static_cast<float>(static_cast<std::int16_t>(GetFirstTickX())));
 }
 
 int CBarInfo2::GetScaledWidth(float f) const {
-  return TruncToInt(m_tsWidth + static_cast<double>(m_width - m_tsWidth) * f);
+  return TruncToInt(static_cast<float>(m_tsWidth) + static_cast<float>(m_width - m_tsWidth) * f);
 }
 
 BOOL CBarInfo2::IsInTimeSignature(int x) const {

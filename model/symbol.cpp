@@ -126,10 +126,10 @@ CRect CQVXSymbol::GetSizeRect(BOOL) const {
   int w = m_width, h = m_height;
   if (m_pOwner && m_pOwner->IsKindOf("CBarInfo2")) {
     if (const auto* bar = dynamic_cast<const CBarInfo2*>(m_pOwner)) {
-      double scale = bar->GetTickScale();
+      float scale = bar->GetTickScale();
       // A damaged or narrowed bar has no usable scale; count a unit per tick then.
       if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-      w = TruncToInt(m_width / scale);
+      w = TruncToInt(static_cast<float>(m_width) / scale);
       h = m_height / kTwipsPerUnitY;
     }
   }
@@ -162,7 +162,7 @@ void CQVXSymbol::SetPosition(int x, int y, BOOL absolute) {
 
 void CQVXSymbol::Draw(CDC* dc, int ox, int oy, float sx, float sy) {
   const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
-  const CPoint at(ox + TruncToInt(static_cast<double>(m_x) * sx), oy + TruncToInt(static_cast<double>(m_y) * sy));
+  const CPoint at(ox + TruncToInt(static_cast<float>(m_x) * sx), oy + TruncToInt(static_cast<float>(m_y) * sy));
   m_ptLastDrawn = at;
   if (m_nSelectState != 0) {
     dc->SetTextColor(RGB(255, 0, 0));
