@@ -4,6 +4,7 @@
 
 #include "model/music_theory.h"
 #include "platform/core/archive.h"
+#include "platform/gdi/dc.h"
 
 QVX_IMPLEMENT_DYNCREATE(CKeySignature)
 
@@ -163,6 +164,23 @@ std::vector<CKeySignature::Sign> CKeySignature::GetSigns(int x, int y) const {
     signs.push_back({x + kSignWidth * (6 - i), y - kStepHeight * o, kFlatGlyph});
   }
   return signs;
+}
+
+int CKeySignature::Draw(CDC* pDC, int x, int y) const {
+  const std::vector<Sign> signs = GetSigns(x, y);
+  if (!pDC || signs.empty()) return GetWidth();
+  CFont font;
+  font.CreateFont(-kFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kMusicFontFace);
+  CFont* oldFont = pDC->SelectObject(&font);
+  const UINT oldAlign = pDC->SetTextAlign(TA_LEFT | TA_BASELINE);
+  for (const Sign& sign : signs) {
+    const char glyph = static_cast<char>(sign.glyph);
+    pDC->TextOut(sign.x, sign.y, std::string_view(&glyph, 1));
+  }
+  pDC->SetTextAlign(oldAlign);
+  pDC->SelectObject(oldFont);
+  return GetWidth();
 }
 
 void CKeySignature::Write(CArchive& ar) const {

@@ -9,6 +9,7 @@
 #include "platform/core/types.h"
 
 class CArchive;
+class CDC;
 
 // The accidental drawn before a note head.
 enum class SpellingKind : std::uint8_t { None = 0, Natural = 1, Sharp = 2, Flat = 3 };
@@ -69,6 +70,9 @@ public:
 
   // The signs of the signature drawn with (x, y) on the top line of the staff, y upwards.
   std::vector<Sign> GetSigns(int x, int y) const;
+  // Draws the signs in the music font and returns the width drawn; the DC's font and
+  // text alignment are as before afterwards.
+  int Draw(CDC* pDC, int x, int y) const;
 
   // The 5-byte record: key index in bits 0-3, the mode in bits 4-7, start bar (i32).
   void Write(CArchive& ar) const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/archive.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 
@@ -139,6 +140,55 @@ TEST(KeySignature, SignsOfTheSignature) {
   }
   EXPECT_EQ(Key(13).GetWidth(), 840);
   EXPECT_EQ(Key(14).GetWidth(), 840);
+}
+
+// Records each text with the font and alignment it was drawn in.
+struct TextRecord {
+  CPoint at;
+  std::string text;
+  UINT align;
+  LOGFONT font;
+};
+class TextRecorder : public CDCDevice {
+public:
+  explicit TextRecorder(std::vector<TextRecord>* out) : m_out(out) {}
+  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
+    m_out->push_back({p, std::string(text), s.textAlign, s.font});
+  }
+
+private:
+  std::vector<TextRecord>* m_out;
+};
+
+TEST(KeySignature, DrawsItsSignsInTheMusicFont) {
+  std::vector<TextRecord> texts;
+  CDC dc(std::make_unique<TextRecorder>(&texts));
+  dc.SetTextAlign(TA_CENTER | TA_BOTTOM);
+  CFont* before = dc.GetCurrentFont();
+
+  EXPECT_EQ(Key(5).Draw(&dc, 560, 1000), 120);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].at, CPoint(560, 700));
+  EXPECT_EQ(texts[0].text, "\xFC");
+  EXPECT_EQ(texts[0].align, TA_LEFT | TA_BASELINE);
+  EXPECT_EQ(texts[0].font.FaceName(), "Veskar Special");
+  EXPECT_EQ(texts[0].font.lfHeight, -460);
+  EXPECT_EQ(texts[0].font.lfWeight, 400);
+  EXPECT_EQ(texts[0].font.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(dc.GetTextAlign(), TA_CENTER | TA_BOTTOM);
+  EXPECT_EQ(dc.GetCurrentFont(), before);
+
+  texts.clear();
+  EXPECT_EQ(Key(13).Draw(&dc, 0, 0), 840);
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_EQ(texts[6].at, CPoint(720, -300));
+  EXPECT_EQ(texts[6].text, "\xFB");
+
+  texts.clear();
+  EXPECT_EQ(Key(0).Draw(&dc, 0, 0), 0);
+  EXPECT_EQ(Key(9, 1).Draw(&dc, 0, 0), 0);
+  EXPECT_TRUE(texts.empty());
+  EXPECT_EQ(dc.GetCurrentFont(), before);
 }
 
 TEST(KeySignature, KeysNamesAndFlats) {
