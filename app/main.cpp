@@ -1,11 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/qvx20_app.h"
+#include "platform/ui/message_box.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow frame;
-  frame.setWindowTitle("QVX20");
-  frame.resize(1024, 768);
-  frame.show();
-  return app.exec();
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName("QVX20");
+  QApplication::setOrganizationName("Veskar Music");
+  CQtMessageBoxService boxes;
+  CQVX20App app;
+  return app.Run();
 }

@@ -1,0 +1,403 @@
+#include "app/main_frame.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTime>
+#include <QToolButton>
+
+#include "app/child_frame.h"
+#include "app/command_ids.h"
+#include "app/qvx20_app.h"
+#include "app/toolbar_art.h"
+#include "midi/midi_input.h"
+#include "midi/midi_output.h"
+#include "model/document.h"
+#include "platform/core/profile.h"
+#include "platform/ui/placement.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/splash.h"
+
+const CMainFrame::BarInfo CMainFrame::kBars[kBarCount] = {
+    {"Main Toolbar", res::MainFrame, bar::Main},       {"Tab Edit", res::TabEditBar, bar::TabEdit},
+    {"Main Editing", res::MainEditingBar, bar::MainEditing}, {"Dynamics", res::DynamicsBar, bar::Dynamics},
+    {"Notes", res::NotesBar, bar::Notes},              {"Notes 2", res::Notes2Bar, bar::Notes2},
+    {"Bar Symbols 1", res::BarSymbols1Bar, bar::BarSymbols1}, {"Graphics", res::GraphicsBarRes, bar::Graphics},
+    {"Fingerings", res::FingeringsBar, bar::Fingerings},
+};
+
+namespace {
+// Button styles set at creation: (bar, first, last, excluded indexes, wrap rule).
+void SetBarStyles(CToolBarEx& bar, CMainFrame::Bar which) {
+  auto check = [&](int i, bool wrap) { bar.SetButtonStyle(i, TBBS_CHECKBOX | (wrap ? TBBS_WRAPPED : 0)); };
+  switch (which) {
+    case CMainFrame::Dynamics:
+      for (int i = 0; i <= 7; ++i) check(i, i % 2 == 1);
+      break;
+    case CMainFrame::Notes:
+      for (int i = 0; i <= 13; ++i)
+        if (i != 4 && i != 9 && i != 12) check(i, true);
+      break;
+    case CMainFrame::Notes2:
+      for (int i = 0; i <= 8; ++i)
+        if (i != 4) check(i, true);
+      break;
+    case CMainFrame::BarSymbols1:
+      for (int i : {0, 1, 2, 3, 4, 6}) check(i, false);
+      break;
+    case CMainFrame::Graphics:
+      for (int i = 0; i <= 3; ++i) check(i, i == 1 || i == 3);
+      break;
+    case CMainFrame::Fingerings:
+      for (int i = 0; i <= 20; ++i)
+        if (i != 2 && i != 9 && i != 15) check(i, false);
+      break;
+    default:
+      break;
+  }
+}
+
+// The six bars with shown flags, and the commands that toggle them.
+struct Toggle {
+  UINT command;
+  CMainFrame::Bar bar;
+};
+constexpr Toggle kToggles[] = {
+    {cmd::NoteSymbolsBar, CMainFrame::Notes},     {cmd::NoteSymbols2Bar, CMainFrame::Notes2},
+    {cmd::BarSymbolsBar, CMainFrame::Dynamics},   {cmd::BarSymbols2Bar, CMainFrame::BarSymbols1},
+    {cmd::FingeringBar, CMainFrame::Fingerings},  {cmd::GraphicsBar, CMainFrame::Graphics},
+};
+
+bool CtrlDown() {
+  if (CMainFrame::s_ctrlOverride) return *CMainFrame::s_ctrlOverride;
+  return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+}  // namespace
+
+CMainFrame::CMainFrame() {
+  m_tools.SetAutoReturn(GetProfileInt("Settings", "AutoReturn", 0) != 0);
+  m_tools.m_showCaret = [](bool) {};  // the score view's caret arrives with the view
+  RegisterCommands();
+}
+
+CMainFrame::~CMainFrame() {
+  if (m_pMidiOutput) m_pMidiOutput->Stop();
+  m_pMidiOutput = nullptr;
+  m_ownOutput.reset();
+  m_midiInput.reset();
+}
+
+bool CMainFrame::LoadFrame(UINT resourceId) {
+  if (!CMDIFrameWnd::LoadFrame(resourceId)) return false;
+  setWindowIcon(ToolbarArt::ProgramIcon());
+  resize(1000, 720);
+  CreateBars();
+  CreateStatusBar();
+  // Output and input: devices chosen, neither opened.
+  m_ownOutput = std::make_unique<CMidiOutput>();
+  m_pMidiOutput = m_ownOutput.get();
+  m_pMidiOutput->SetOwner(GetSafeHwnd());
+  m_midiInput = std::make_unique<CMidiInput>(GetSafeHwnd());
+  CQVX20App* app = GetQVX20App();
+  m_pMidiOutput->SetDevice(app ? app->GetMidiDevice() : -1);
+  m_midiInput->SetDevice(0);
+  m_midiInput->GetDeviceName();
+  // Bar positions from the profile; each start shows only the main toolbar.
+  LoadBarState("Control Bars");
+  m_bars[MainBar]->show();
+  ShowEditBars(FALSE);
+  CStartupSplash::ShowSplash(this);
+  return true;
+}
+
+void CMainFrame::CreateBars() {
+  ToolbarArt::Install();
+  // Creation order differs from the member order.
+  const Bar order[] = {MainBar, TabEdit, BarSymbols1, MainEditing, Dynamics, Notes, Notes2, Graphics, Fingerings};
+  for (Bar b : order) {
+    auto bar = std::make_unique<CToolBarEx>();
+    Qt::ToolBarArea area = b == TabEdit ? Qt::LeftToolBarArea : Qt::TopToolBarArea;
+    bar->CreateEx(this, kBars[b].barId, area);
+    if (!bar->LoadToolBar(kBars[b].resourceId)) {
+      removeToolBar(bar.get());
+      continue;  // a bar without its resource is left out
+    }
+    bar->setWindowTitle(kBars[b].caption);
+    SetBarStyles(*bar, b);
+    if (b != MainBar) bar->hide();
+    m_bars[b] = std::move(bar);
+  }
+}
+
+void CMainFrame::CreateStatusBar() {
+  m_statusBar.Create(this);
+  const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
+                             res::StringDate, res::StringTime};
+  m_statusBar.SetIndicators(indicators, 6);
+  m_datePane = 4;
+  m_timePane = 5;
+  // Return to Note / Stay on Symbol over the right end of the message pane.
+  auto make = [this](UINT id, bool ret) {
+    auto* b = new QToolButton(&m_statusBar);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setIcon(ToolbarArt::ReturnButtonIcon(ret));
+    b->setIconSize(QSize(14, 12));
+    b->setFixedSize(18, 16);
+    CString tip = CResources::GetSubString(AfxLoadString(id), 1);
+    b->setToolTip(QString::fromStdString(Cp1252ToUtf8(tip)));
+    connect(b, &QToolButton::clicked, this, [this, id] { SendCommand(id); });
+    return b;
+  };
+  m_returnToNote = make(cmd::ReturnToNote, true);
+  m_stayOnSymbol = make(cmd::StayOnSymbol, false);
+  m_statusBar.installEventFilter(this);
+  connect(&m_clockTimer, &QTimer::timeout, this, [this] { OnIdleUpdate(); });
+  m_clockTimer.start(10000);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &m_statusBar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    QTimer::singleShot(0, this, [this] { PlaceReturnButtons(); });
+  return CMDIFrameWnd::eventFilter(watched, event);
+}
+
+void CMainFrame::PlaceReturnButtons() {
+  QRect pane = m_statusBar.GetItemRect(0);
+  if (pane.width() <= 0 || !m_returnToNote) return;
+  int x = pane.right() - 48, y = pane.top() + (pane.height() - 16) / 2;
+  m_returnToNote->move(x, y);
+  m_stayOnSymbol->move(x + 18, y);
+  m_returnToNote->raise();
+  m_stayOnSymbol->raise();
+}
+
+void CMainFrame::RegisterCommands() {
+  CCommandMap& m = m_commandMap;
+  m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });
+  m.On(cmd::Triplet, [this] { m_tools.OnTripletButton(); });
+  m.On(cmd::Dotted, [this] { m_tools.OnDottedButton(); });
+  m.OnUpdateRange(cmd::WholeNote, cmd::Dotted, [this](CCmdUI& ui) { ui.SetCheck(m_tools.IsButtonChecked(ui.m_nID)); });
+  auto tool = [this](UINT id) { m_tools.SelectTool(id); };
+  auto toolUpdate = [this](CCmdUI& ui) { ui.SetCheck(m_tools.IsButtonChecked(ui.m_nID)); };
+  const std::pair<UINT, UINT> toolRanges[] = {
+      {cmd::DynamicsFirst, cmd::DynamicsLast}, {cmd::Select, cmd::Select},         {cmd::BendFirst, cmd::BendLast},
+      {cmd::Vibrato, cmd::Trill},              {cmd::AccentFirst, cmd::AccentLast}, {cmd::Crescendo, cmd::PhraseDown},
+      {cmd::SlideUp, cmd::SlurDown},           {cmd::MarkFirst, cmd::MarkLast},     {cmd::Text, cmd::Text},
+      {cmd::GraceNote, cmd::GraceNote},        {cmd::Line, cmd::Ellipse},           {cmd::BlankChordDiagram, cmd::FretboardDiagram},
+      {cmd::AddChordName, cmd::BracketSecond}};
+  for (auto [first, last] : toolRanges) {
+    m.OnRange(first, last, tool);
+    m.OnUpdateRange(first, last, toolUpdate);
+  }
+  m.OnRange(cmd::RestFirst, cmd::RestLast, [this](UINT id) {
+    CQVX20Doc* doc = GetActiveSong();
+    if (!doc) return;
+    // The document's note insertion arrives with the song model's editing commands.
+    m_tools.InsertRest(id, [](int) {});
+  });
+  m.OnUpdateRange(cmd::RestFirst, cmd::RestLast, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
+  m.On(cmd::ReturnToNote, [this] { m_tools.SetAutoReturn(true); });
+  m.On(cmd::StayOnSymbol, [this] { m_tools.SetAutoReturn(false); });
+  for (const Toggle& t : kToggles) {
+    Bar b = t.bar;
+    m.On(t.command, [this, b] { ToggleBar(b); });
+    m.OnUpdate(t.command, [this, b](CCmdUI& ui) { ui.SetCheck(m_bars[b] && m_bars[b]->isVisible()); });
+  }
+  m.On(cmd::NoteSelector, [] {});
+  m.OnUpdate(cmd::NoteSelector, [this](CCmdUI& ui) { ui.SetCheck(m_bars[Notes] && m_bars[Notes]->isVisible()); });
+  m.On(cmd::EnableEditing, [this] { OnEnableEditing(); });
+  m.OnUpdate(cmd::EnableEditing, [this](CCmdUI& ui) {
+    CQVX20Doc* doc = GetActiveSong();
+    ui.Enable(doc != nullptr);
+    if (doc) ui.SetCheck(doc->IsEditing());
+  });
+  m.On(cmd::PanicButton, [this] {
+    if (m_pMidiOutput) m_pMidiOutput->Reset();
+  });
+  m.On(cmd::ViewToolbar, [this] {
+    if (m_bars[MainBar]) m_bars[MainBar]->setVisible(!m_bars[MainBar]->isVisible());
+  });
+  m.OnUpdate(cmd::ViewToolbar, [this](CCmdUI& ui) { ui.SetCheck(m_bars[MainBar] && m_bars[MainBar]->isVisible()); });
+  m.On(cmd::ViewStatusBar, [this] { m_statusBar.setVisible(!m_statusBar.isVisible()); });
+  m.OnUpdate(cmd::ViewStatusBar, [this](CCmdUI& ui) { ui.SetCheck(m_statusBar.isVisible()); });
+  m.On(cmd::AppExit, [this] { OnClose(); });
+  m.On(cmd::WindowCascade, [this] { GetMdiArea()->cascadeSubWindows(); });
+  m.On(cmd::WindowTileHorz, [this] { GetMdiArea()->tileSubWindows(); });
+  m.On(cmd::WindowArrange, [this] { GetMdiArea()->tileSubWindows(); });
+  // Indicators: the keyboard's lock states cannot be read here, so they show dimmed.
+  m.OnUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, [](CCmdUI& ui) { ui.Enable(false); });
+  m.OnUpdate(res::StringDate, [this](CCmdUI& ui) {
+    QString text = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    ui.SetText(Utf8ToCp1252(text.toStdString()));
+    ui.Enable(true);
+    QLabel* pane = m_statusBar.GetPane(m_datePane);
+    if (pane) m_statusBar.SetPaneWidth(m_datePane, pane->fontMetrics().horizontalAdvance(text) + 10);
+  });
+  m.OnUpdate(res::StringTime, [this](CCmdUI& ui) {
+    QTime now = QTime::currentTime();
+    CString text = FormatClockTime(now.hour(), now.minute());
+    ui.SetText(text);
+    ui.Enable(true);
+    QLabel* pane = m_statusBar.GetPane(m_timePane);
+    if (pane) m_statusBar.SetPaneWidth(m_timePane, pane->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + 10);
+  });
+}
+
+void CMainFrame::OnIdleUpdate() {
+  CMDIFrameWnd::OnIdleUpdate();
+  if (m_returnToNote) {
+    m_returnToNote->setChecked(m_tools.GetAutoReturn());
+    m_stayOnSymbol->setChecked(!m_tools.GetAutoReturn());
+  }
+}
+
+CString CMainFrame::FormatClockTime(int hour, int minute) {
+  int h12 = hour % 12 == 0 ? 12 : hour % 12;
+  return CString::Formatted("%d:%02d  %s", h12, minute, hour < 12 ? "AM " : "PM ");
+}
+
+bool CMainFrame::InsertTipOfTheDay(QMenuBar* menuBar) {
+  QString help = MenuText(AfxLoadString(res::StringHelpMenu));
+  QString tip = MenuText(AfxLoadString(res::StringTipItem));
+  if (help.isEmpty() || tip.isEmpty()) return false;
+  QMenu* helpMenu = nullptr;
+  for (QAction* a : menuBar->actions())
+    if (a->menu() && a->text() == help) helpMenu = a->menu();  // the last one counts
+  if (!helpMenu) return false;
+  QList<QAction*> items = helpMenu->actions();
+  if (!items.isEmpty() && items.first()->text() == tip) return false;
+  QAction* first = items.isEmpty() ? nullptr : items.first();
+  QAction* sep = new QAction(helpMenu);
+  sep->setSeparator(true);
+  helpMenu->insertAction(first, sep);
+  QAction* item = new QAction(tip, helpMenu);
+  item->setData(cmd::TipOfTheDay);
+  helpMenu->insertAction(sep, item);
+  if (auto* frame = dynamic_cast<CMainFrame*>(menuBar->parentWidget()))
+    QObject::connect(item, &QAction::triggered, frame, [frame] { frame->SendCommand(cmd::TipOfTheDay); });
+  return true;
+}
+
+void CMainFrame::OnInitMenu(QMenuBar* menuBar) { InsertTipOfTheDay(menuBar); }
+
+void CMainFrame::SelectDuration(UINT command) { m_tools.SelectDuration(command); }
+
+void CMainFrame::SelectToolByKey(int virtualKey, UINT, UINT) {
+  UINT command = CToolState::TranslateMarkKey(virtualKey, CtrlDown());
+  if (command) PostCommand(command);
+}
+
+void CMainFrame::PlayNote(BYTE note, BYTE velocity, BYTE channel, int program) {
+  if (!m_pMidiOutput) {
+    CQVX20App* app = GetQVX20App();
+    m_pMidiOutput = app ? app->GetSpareMidiOutput() : nullptr;
+    if (!m_pMidiOutput) return;
+    m_pMidiOutput->SetOwner(GetSafeHwnd());
+  }
+  m_pMidiOutput->Open();
+  if (program >= 0) {
+    m_pMidiOutput->SetStatus(static_cast<BYTE>(0xC0 + (channel & 0x0F)));
+    m_pMidiOutput->SetData1(static_cast<BYTE>(program));
+    m_pMidiOutput->SetData2(0);
+    m_pMidiOutput->Send();
+  }
+  m_pMidiOutput->SetStatus(static_cast<BYTE>(0x90 + (channel & 0x0F)));
+  m_pMidiOutput->SetData1(note);
+  m_pMidiOutput->SetData2(velocity);
+  m_pMidiOutput->Send();
+}
+
+void CMainFrame::SendProgramChange(BYTE program, BYTE channel) {
+  if (!m_pMidiOutput) return;
+  m_pMidiOutput->SetStatus(static_cast<BYTE>(0xC0 + (channel & 0x0F)));
+  m_pMidiOutput->SetData1(program);
+  m_pMidiOutput->SetData2(0);
+  m_pMidiOutput->Send();
+}
+
+void CMainFrame::SetPlaybackTarget(CQVX20Doc* doc, CChildFrame* frame) {
+  m_pPlaybackDoc = doc;
+  m_pPlaybackFrame = frame;
+  m_playbackRegistered = 1;
+}
+
+void CMainFrame::ClearPlaybackTarget(BOOL clear) { m_playbackRegistered = clear ? 0 : 1; }
+
+bool CMainFrame::IsBarShownFlag(Bar b) const { return m_barShown[b]; }
+
+void CMainFrame::ShowEditBars(BOOL shown) {
+  const Bar flagged[] = {BarSymbols1, Fingerings, Graphics, Notes, Notes2, Dynamics};
+  if (shown) {
+    if (m_bars[TabEdit]) m_bars[TabEdit]->show();
+    if (m_bars[MainEditing]) m_bars[MainEditing]->show();
+    for (Bar b : flagged)
+      if (m_bars[b]) m_bars[b]->setVisible(m_barShown[b]);
+  } else {
+    for (Bar b : {TabEdit, MainEditing, BarSymbols1, Fingerings, Graphics, Notes, Notes2, Dynamics})
+      if (m_bars[b]) m_bars[b]->hide();
+  }
+  if (m_bars[TabEdit]) m_bars[TabEdit]->OnUpdateCmdUI(*this);
+}
+
+void CMainFrame::ToggleBar(Bar b) {
+  if (!m_bars[b]) return;
+  bool show = !m_bars[b]->isVisible();
+  m_barShown[b] = show;
+  m_bars[b]->setVisible(show);
+}
+
+CQVX20Doc* CMainFrame::GetActiveSong() const { return dynamic_cast<CQVX20Doc*>(GetActiveDocument()); }
+
+void CMainFrame::OnEnableEditing() {
+  CQVX20Doc* doc = GetActiveSong();
+  if (!doc) return;
+  BOOL editing = doc->ToggleEditing();
+  if (CViewLink* view = doc->FindView("CQVX20View"))
+    view->SendCommandToFrame(editing ? cmd::ShowTrackInfo : cmd::ShowRepeats);
+  doc->UpdateAllViews(nullptr, UpdateHint::Editing);
+  ShowEditBars(editing);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PLAYBACK_POS:
+      // The document's position handling arrives with playback.
+      return 0;
+    case WM_PLAYBACK_DONE:
+      if (m_pMidiOutput) {
+        m_pMidiOutput->Stop();
+        m_pMidiOutput->Close();
+      }
+      if (m_playbackRegistered && m_pPlaybackDoc) m_pPlaybackDoc->SetPlaying(FALSE);
+      return 0;
+    case WM_MIDI_INPUT:
+      return 0;
+    default:
+      return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+}
+
+void CMainFrame::OnClose() {
+  CWinApp* app = AfxGetApp();
+  if (CDocument* doc = GetActiveDocument())
+    if (!doc->CanCloseFrame(this)) return;
+  if (app && !app->SaveAllModified()) return;
+  SaveWindowPlacement(this, "MainFrm");
+  WriteProfileInt("Settings", "AutoReturn", m_tools.GetAutoReturn() ? 1 : 0);
+  SaveBarState("Control Bars");
+  if (app) app->CloseAllDocuments();
+  DestroyFrame();
+}
+
+void CMainFrame::DestroyFrame() {
+  // The output's threads end before anything they use goes.
+  if (m_pMidiOutput) m_pMidiOutput->Stop();
+  CMDIFrameWnd::DestroyFrame();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The program's main window: the MDI frame with its nine toolbars, the status bar with its
+// clock, the MIDI output and input, the editing tool state and the playback registration.
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "app/tool_state.h"
+#include "platform/ui/frame_wnd.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/toolbar.h"
+
+class CMidiOutput;
+class CMidiInput;
+class CQVX20Doc;
+class CChildFrame;
+class QToolButton;
+
+constexpr UINT WM_PLAYBACK_DONE = 0x5F5;
+constexpr UINT WM_PLAYBACK_POS = 0x5F7;
+constexpr UINT WM_MIDI_INPUT = 0x5F8;
+
+class CMainFrame : public CMDIFrameWnd {
+  QVX_DECLARE_CLASS(CMainFrame, CMDIFrameWnd)
+public:
+  // The nine bars in member order.
+  enum Bar { MainBar, TabEdit, MainEditing, Dynamics, Notes, Notes2, BarSymbols1, Graphics, Fingerings, kBarCount };
+  struct BarInfo {
+    const char* caption;
+    UINT resourceId;
+    UINT barId;
+  };
+  static const BarInfo kBars[kBarCount];
+
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Creation: the frame, its bars, status bar, output and input (OnCreate's steps).
+  bool LoadFrame(UINT resourceId) override;
+
+  CMidiOutput* GetMidiOutput() const { return m_pMidiOutput; }
+  CMidiInput* GetMidiInput() const { return m_midiInput.get(); }
+  // Sounds one note at once (program < 0: no program change).
+  void PlayNote(BYTE note, BYTE velocity, BYTE channel, int program);
+  void SendProgramChange(BYTE program, BYTE channel);
+  void SetPlaybackTarget(CQVX20Doc* doc, CChildFrame* frame);
+  // TRUE: no song is registered any more (late play positions are dropped).
+  void ClearPlaybackTarget(BOOL clear);
+  bool IsPlaybackTargetRegistered() const { return m_playbackRegistered != 0; }
+
+  // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
+  void ShowEditBars(BOOL shown);
+  void ShowEditingBars(int editing) { ShowEditBars(editing); }
+  CToolBarEx* GetBar(Bar bar) const { return m_bars[bar].get(); }
+  bool IsBarShownFlag(Bar bar) const;
+
+  // Editing tools.
+  CToolState& GetToolState() { return m_tools; }
+  int GetNoteDuration() const { return m_tools.GetNoteDuration(); }
+  void SelectDuration(UINT command);
+  std::unique_ptr<CToolPrototype> ClonePrototypeSymbol() { return m_tools.ClonePrototypeSymbol(); }
+  // Posts the stroke or finger command of a key as a menu command; other keys do nothing.
+  void SelectToolByKey(int virtualKey, UINT repeat = 0, UINT flags = 0);
+  void OnMarkKey(int virtualKey, UINT repeat = 0, UINT flags = 0) { SelectToolByKey(virtualKey, repeat, flags); }
+  UINT GetToolCommand() const { return m_tools.GetToolCommand(); }
+  UINT GetMarkCommand() const { return m_tools.GetToolCommand(); }
+  ToolKind GetToolKind() const { return m_tools.GetToolKind(); }
+
+  // "Ti&p of the Day..." and a separator at the top of the Help menu, once.
+  static bool InsertTipOfTheDay(QMenuBar* menuBar);
+  void OnInitMenu(QMenuBar* menuBar) override;
+  // The time pane's text: "%#I:%M  " and "AM " or "PM ".
+  static CString FormatClockTime(int hour, int minute);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnClose() override;
+  void DestroyFrame() override;
+  void OnIdleUpdate() override;
+  CStatusBar& GetStatusBar() { return m_statusBar; }
+
+  // Tests: the Ctrl state the key translation uses (null reads the keyboard).
+  static inline const bool* s_ctrlOverride = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void CreateBars();
+  void CreateStatusBar();
+  void RegisterCommands();
+  void PlaceReturnButtons();
+  void ToggleBar(Bar bar);
+  void OnEnableEditing();
+  CQVX20Doc* GetActiveSong() const;
+
+  BOOL m_playbackRegistered = 0;
+  int m_datePane = 4, m_timePane = 5;
+  CToolState m_tools;
+  std::unique_ptr<CMidiOutput> m_ownOutput;
+  CMidiOutput* m_pMidiOutput = nullptr;  // the frame's own, or the application's spare
+  std::unique_ptr<CMidiInput> m_midiInput;
+  CChildFrame* m_pPlaybackFrame = nullptr;
+  CQVX20Doc* m_pPlaybackDoc = nullptr;
+  CStatusBar m_statusBar;
+  std::array<std::unique_ptr<CToolBarEx>, kBarCount> m_bars;
+  std::array<bool, kBarCount> m_barShown{};  // for the six flagged bars
+  QPointer<QToolButton> m_returnToNote, m_stayOnSymbol;
+  QTimer m_clockTimer;
+};

@@ -1,0 +1,214 @@
+#include "app/qvx20_app.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/child_frame.h"
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "midi/midi_output.h"
+#include "model/document.h"
+#include "platform/core/profile.h"
+#include "platform/ui/doc_template.h"
+#include "platform/ui/placement.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/shell_registration.h"
+#include "platform/ui/splash.h"
+
+CString gProgramDir;
+int gLengthControl = 1;
+
+int GetLengthControl() { return gLengthControl; }
+
+LOGFONT& GetMusicLogFont(LOGFONT& lf) {
+  lf = GetMusicLogFont();
+  return lf;
+}
+
+CString ProgramDirFromPath(const CString& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? CString() : CString(path.substr(0, slash + 1));
+}
+
+namespace {
+constexpr const char* kSettings = "Settings";
+
+CString LowerExtension(const CString& path) {
+  std::size_t dot = path.find_last_of('.');
+  CString ext = dot == std::string::npos ? path : CString(path.substr(dot));
+  ext.MakeLower();
+  return ext;
+}
+
+CString FolderOf(const CString& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? CString() : CString(path.substr(0, slash));
+}
+
+bool IsTemporaryFolder(const CString& folder) {
+  return folder.find("temp") != std::string::npos || folder.find("Temporary") != std::string::npos;
+}
+}  // namespace
+
+CQVX20App::CQVX20App() {
+  m_commandMap.On(cmd::FileNew, [this] { OnFileNew(); });
+  m_commandMap.On(cmd::FileOpen, [this] { OnFileOpen(); });
+  m_commandMap.On(cmd::AppAbout, [this] { OnAppAbout(); });
+  m_commandMap.OnRange(cmd::RecentFileFirst, cmd::RecentFileLast, [this](UINT id) {
+    std::size_t i = id - cmd::RecentFileFirst;
+    if (i < GetRecentFiles().size()) {
+      CString path = GetRecentFiles()[i];
+      OpenDocumentFile(path.c_str());
+    }
+  });
+}
+
+CQVX20App::~CQVX20App() {
+  if (m_mainFrame) {
+    CloseAllDocuments();
+    m_mainFrame.reset();
+  }
+  m_pMainWnd = nullptr;
+}
+
+CQVX20App* GetQVX20App() { return dynamic_cast<CQVX20App*>(AfxGetApp()); }
+
+CMainFrame* CQVX20App::GetMainFrame() const { return m_mainFrame.get(); }
+
+void CQVX20App::ParseArgs(CCommandLineInfo& info) const {
+  info = CCommandLineInfo();
+  if (m_argsSet) info.Parse(m_args);
+  else ParseCommandLine(info);
+}
+
+BOOL CQVX20App::InitInstance() {
+  // 1. The command line; it allows the splash or not.
+  ParseArgs(m_cmdInfo);
+  CStartupSplash::EnableSplash(m_cmdInfo.m_bShowSplash);
+  // 2-4, 6: no OLE, control containment or 3-D controls to set up; the profile is the INI file.
+  if (!CResources::Get().GetMenu(res::MainFrame)) CResources::Get().LoadFolder(":/res/ui");
+  // 5. The program directory.
+  gProgramDir = ProgramDirFromPath(GetModuleFileName());
+  // 7. Recent files.
+  LoadStdProfileSettings(8);
+  // 8. The song template.
+  AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+      res::SongTemplate, [] { return std::make_unique<CQVX20Doc>(); }, [] { return new CChildFrame; },
+      [] { return new CSongView; }));
+  // 9-10. The main frame with its bars, output and input.
+  m_mainFrame = std::make_unique<CMainFrame>();
+  m_pMainWnd = m_mainFrame.get();
+  if (!m_mainFrame->LoadFrame(res::MainFrame)) return FALSE;
+  m_mainFrame->GetMidiOutput()->SetOwner(m_mainFrame->GetSafeHwnd());
+  // 11-12. Settings.
+  gLengthControl = GetProfileInt(kSettings, "Length Control", 1);
+  m_midiDevice = static_cast<short>(GetProfileInt(kSettings, "Midi Device", -1));
+  // 13-14. The spare output; the frame's output on the chosen device.
+  m_spareOutput = std::make_unique<CMidiOutput>();
+  SetMidiDevice(m_midiDevice);
+  // 15-16. Dropped files; the file types.
+  m_mainFrame->DragAcceptFiles(true);
+  RegisterFileTypes();
+  // 17. The shell command. A file of a kind the program does not open is reported and
+  // start-up goes on with a new song.
+  bool unknown = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen &&
+                 LowerExtension(m_cmdInfo.m_strFileName) != ".gxw" && LowerExtension(m_cmdInfo.m_strFileName) != ".xrc" &&
+                 LowerExtension(m_cmdInfo.m_strFileName) != ".htm" && LowerExtension(m_cmdInfo.m_strFileName) != ".html" &&
+                 LowerExtension(m_cmdInfo.m_strFileName) != ".chm" && LowerExtension(m_cmdInfo.m_strFileName) != ".pqn";
+  if (unknown) {
+    AfxMessageBox(CString::Formatted("The file %s is not a file that QVX20 can open.", m_cmdInfo.m_strFileName.c_str()),
+                  MB_ICONEXCLAMATION);
+    m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+    m_cmdInfo.m_strFileName.clear();
+  }
+  if (!ProcessShellCommand(m_cmdInfo)) return FALSE;
+  // Only the shell's own File New is swallowed, whatever the command line held.
+  m_fileNewGuard = 1;
+  // 18. The main window's placement.
+  if (!RestoreWindowPlacement(m_mainFrame.get(), "MainFrm", 0)) {
+    if (m_nCmdShow == SW_SHOWMAXIMIZED) m_mainFrame->showMaximized();
+    else m_mainFrame->show();
+  }
+  m_mainFrame->update();
+  // 19. The spare output stays closed.
+  m_spareOutput->Close();
+  // 20-21.
+  ShowTipAtStartup();
+  if (m_cmdInfo.m_strFileName.empty()) RunStartupChooser();
+  return TRUE;
+}
+
+int CQVX20App::ExitInstance() {
+  CStartupSplash::HideSplash();
+  return CWinApp::ExitInstance();
+}
+
+bool CQVX20App::PreTranslateMessage(QObject*, QEvent* event) {
+  CStartupSplash::HideOnInput(event);
+  return false;
+}
+
+BOOL CQVX20App::SetMidiDevice(short id) {
+  m_midiDevice = id;
+  if (!m_mainFrame) return FALSE;
+  CMidiOutput* out = m_mainFrame->GetMidiOutput();
+  if (!out) return FALSE;
+  out->Close();
+  out->SetDevice(id);
+  return out->Open();
+}
+
+void CQVX20App::OnFileNew() {
+  if (m_fileNewGuard) OnFileNewDocument();
+  m_fileNewGuard = 1;
+}
+
+void CQVX20App::OnFileOpen() {
+  const char* section = "File Locations";
+  CString folder = GetProfileString(section, "Tablature");
+  QString path = QFileDialog::getOpenFileName(
+      m_mainFrame.get(), QString(), QString::fromStdString(Cp1252ToUtf8(folder)),
+      "All QVX Files (*.xrc *.gxw *.pqn);;QVX Exercises (*.xrc);;QVX Lesson (*.pqn);;All Files (*)");
+  if (path.isEmpty()) return;
+  OpenDocumentFile(Utf8ToCp1252(path.toStdString()).c_str());
+}
+
+CDocument* CQVX20App::OpenDocumentFile(const char* path) {
+  if (!path) return nullptr;
+  CString p(path);
+  CString ext = LowerExtension(p);
+  if (ext == ".gxw" || ext == ".xrc") {
+    CDocument* doc = CWinApp::OpenDocumentFile(path);
+    if (doc && !IsTemporaryFolder(FolderOf(p))) WriteProfileString("File Locations", "Tablature", FolderOf(p));
+    return doc;
+  }
+  if (ext == ".htm" || ext == ".html" || ext == ".chm" || ext == ".pqn") {
+    AfxMessageBox("The lesson browser is not available in this version.", MB_ICONINFORMATION);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void CQVX20App::ShowTipAtStartup() {
+  CCommandLineInfo info;
+  ParseArgs(info);
+  if (!info.m_bShowSplash) return;
+  // The tip dialog reads "Tip"/"StartUp"; it is shown only while that is 0.
+  if (GetProfileInt("Tip", "StartUp", 0) != 0) return;
+}
+
+void CQVX20App::RunStartupChooser() {
+  // The chooser's New button: the first song.
+  OnFileNew();
+}
+
+void CQVX20App::RegisterFileTypes() {
+  RegisterShellFileTypes("qvx20", "QVX20", Cp1252ToUtf8(GetModuleFileName()),
+                         {{"application/x-qvx20-song", "QVX20 Document", {"gxw", "xrc"}},
+                          {"application/x-qvx20-lesson", "QVX Lesson", {"pqn"}}});
+}
+
+void CQVX20App::OnAppAbout() {
+  QMessageBox::about(m_mainFrame.get(), "About QVX20", "QVX20\nVersion: 2.011");
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The application object: start-up, the settings read at start, the program-wide globals,
+// the MIDI output device choice, the spare output, and the application's commands.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/bytestring.h"
+#include "platform/gdi/gdi_objects.h"
+#include "platform/ui/win_app.h"
+
+class CMidiOutput;
+class CMainFrame;
+
+// The program directory with its trailing separator, set at start-up.
+extern CString gProgramDir;
+// "Note Length Control": 1 refuses a note whose length does not fit its place.
+extern int gLengthControl;
+int GetLengthControl();
+// Fills the description of the music font (height -120, "Veskar Special") and returns it.
+LOGFONT& GetMusicLogFont(LOGFONT& lf);
+// The folder part of a program path, up to and including its last separator ("" without one).
+CString ProgramDirFromPath(const CString& path);
+
+class CQVX20App : public CWinApp {
+  QVX_DECLARE_CLASS(CQVX20App, CWinApp)
+public:
+  CQVX20App();
+  ~CQVX20App() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  bool PreTranslateMessage(QObject* target, QEvent* event) override;
+  // Songs by extension (.gxw, .xrc); lessons and pages go to the browser; null otherwise.
+  CDocument* OpenDocumentFile(const char* path) override;
+
+  short GetMidiDevice() const { return m_midiDevice; }
+  // Switches the main frame's output to the device and opens it; the result of Open.
+  BOOL SetMidiDevice(short id);
+  CMidiOutput* GetSpareMidiOutput() const { return m_spareOutput.get(); }
+
+  // File New: the first call (the shell's at start-up) is swallowed; every later one
+  // makes a new song.
+  void OnFileNew();
+  void OnFileOpen();
+  bool IsFileNewGuardSet() const { return m_fileNewGuard != 0; }
+
+  // For tests: the arguments start-up parses in place of the process's.
+  void SetCommandLine(std::vector<std::string> args) { m_args = std::move(args); m_argsSet = true; }
+  // The shell command line parsed at start-up.
+  const CCommandLineInfo& GetCommandLineInfo() const { return m_cmdInfo; }
+  CMainFrame* GetMainFrame() const;
+
+private:
+  void ParseArgs(CCommandLineInfo& info) const;
+  void ShowTipAtStartup();
+  void RunStartupChooser();
+  void RegisterFileTypes();
+  void OnAppAbout();
+
+  std::unique_ptr<CMidiOutput> m_spareOutput;
+  short m_midiDevice = -1;  // the frame reads it before the profile is read
+  int m_fileNewGuard = 0;
+  std::unique_ptr<CMainFrame> m_mainFrame;
+  CCommandLineInfo m_cmdInfo;
+  std::vector<std::string> m_args;
+  bool m_argsSet = false;
+};
+
+CQVX20App* GetQVX20App();

@@ -1,0 +1,144 @@
+#include "model/document.h"
+
+#include <string>
+
+#include "platform/core/profile.h"
+
+namespace {
+struct ClipboardFormats {
+  UINT chord = 0, data = 0, trackView = 0;
+  int registrations = 0;
+};
+ClipboardFormats& Formats() {
+  static ClipboardFormats f;
+  return f;
+}
+// Ids as the system hands out registered formats: from 0xC000 on, one per name.
+UINT RegisterClipboardFormat(const char* name) {
+  static std::vector<std::string> names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<UINT>(0xC000 + i);
+  names.emplace_back(name);
+  ++Formats().registrations;
+  return static_cast<UINT>(0xC000 + names.size() - 1);
+}
+
+constexpr const char* kSettings = "Settings";
+}  // namespace
+
+CQVX20Doc::CQVX20Doc() {
+  m_strCreator = GetProfileString(kSettings, "Creator");
+  m_strInfo = GetProfileString(kSettings, "CrInfo");
+  m_strDesc = GetProfileString(kSettings, "Desc");
+  for (int i = 0; i < kFontCount; ++i) {
+    LOGFONT lf = GetMusicLogFont();
+    lf.lfHeight = kFontHeights[i];
+    if (i == kFontTextItalic) {
+      lf.SetFaceName("Times New Roman");
+      lf.lfItalic = 1;
+    }
+    m_fonts[i].CreateFontIndirect(&lf);
+  }
+  RegisterFormatsOnce();
+  m_keySignatures.push_back(std::make_unique<CKeySignature>());
+}
+
+CQVX20Doc::CQVX20Doc(char) {
+  m_bScratch = 1;
+  RegisterFormatsOnce();
+}
+
+CQVX20Doc::~CQVX20Doc() {
+  m_pCurrentLoop = nullptr;
+  m_loops.clear();
+  m_keySignatures.clear();
+}
+
+void CQVX20Doc::RegisterFormatsOnce() {
+  ClipboardFormats& f = Formats();
+  if (f.chord) return;
+  f.chord = RegisterClipboardFormat("QVX_CHORD");
+  f.data = RegisterClipboardFormat("QVX_DATA");
+  f.trackView = RegisterClipboardFormat("QVX_TRACKVIEW");
+}
+
+UINT CQVX20Doc::GetChordFormat() { return Formats().chord; }
+UINT CQVX20Doc::GetDataFormat() { return Formats().data; }
+UINT CQVX20Doc::GetTrackViewFormat() { return Formats().trackView; }
+int CQVX20Doc::GetFormatRegistrationCount() { return Formats().registrations; }
+
+CString CQVX20Doc::DefaultTitleText() { return GetProfileString(kSettings, "Title", "Title"); }
+CString CQVX20Doc::DefaultAuthorText() { return GetProfileString(kSettings, "Author", kDefaultAuthor); }
+
+void CQVX20Doc::InitNewSong() {
+  m_keySignatures.clear();
+  m_keySignatures.push_back(std::make_unique<CKeySignature>());
+
+  m_pCurrentLoop = nullptr;
+  m_loops.clear();
+  auto loop = std::make_unique<CQVXRepeat>(this);
+  loop->SetTitle(kDefaultLoopTitle);
+  loop->SetDescription(kDefaultLoopDescription);
+  m_pCurrentLoop = loop.get();
+  m_loops.push_back(std::move(loop));
+
+  m_program = kDefaultProgram;
+}
+
+CViewLink* CQVX20Doc::FindView(const CString& className) const {
+  for (CViewLink* v : GetViews())
+    if (className == v->GetRuntimeClassName()) return v;
+  return nullptr;
+}
+
+BOOL CQVX20Doc::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return FALSE;
+  InitNewSong();
+  m_bEditing = TRUE;
+  // The frame and views exist by now: the song window shows its track pane.
+  if (CViewLink* view = FindView("CQVX20View")) view->SendCommandToFrame(kCmdShowTrackInfo);
+  return TRUE;
+}
+
+void CQVX20Doc::DeleteContents() {
+  m_keySignatures.clear();
+  CDocument::DeleteContents();
+}
+
+BOOL CQVX20Doc::OnOpenDocument(const char* path) { return CDocument::OnOpenDocument(path); }
+
+BOOL CQVX20Doc::OnSaveDocument(const char* path) {
+  BOOL infoChanged = m_infoChanged;
+  m_infoChanged = FALSE;
+  BOOL ok = CDocument::OnSaveDocument(path);
+  // A failed save keeps the song unsaved, its changed information included.
+  if (!ok) m_infoChanged = infoChanged;
+  return ok;
+}
+
+void CQVX20Doc::OnCloseDocument() { CDocument::OnCloseDocument(); }
+
+void CQVX20Doc::ReportSaveLoadException(const char* path, const std::exception*, BOOL saving, UINT) {
+  const char* verb = saving ? "saved" : "loaded";
+  AfxMessageBox(CString::Formatted("The file %s could not be %s due to recent solar flares. \nCall your local "
+                                   "television station to find out more information.",
+                                   path ? path : "", verb),
+                MB_ICONEXCLAMATION);
+}
+
+BOOL CQVX20Doc::CanCloseFrame(CCmdTarget* frame) {
+  if (m_infoChanged) {
+    if (AfxMessageBox("The file has changed. Do you want to save the changes?", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      // Without a path this asks for one; a cancelled or failed save keeps the window open.
+      if (!DoFileSave()) return FALSE;
+    }
+  }
+  return CDocument::CanCloseFrame(frame);
+}
+
+void CQVX20Doc::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) WriteSongBody(ar);
+  throw CArchiveException(CArchiveException::badData, "song files cannot be read or written yet");
+}
+
+void CQVX20Doc::WriteSongBody(CArchive&) {}

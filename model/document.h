@@ -1,0 +1,154 @@
+#pragma once
+// The song document: one open song (or a new one). It owns the song's parts, the
+// song-wide settings and the editing state the views share; views find each other
+// through it and hear of changes through update hints. Members whose classes do not
+// exist yet join as those classes arrive.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/key_signature.h"
+#include "model/midi_file_event.h"
+#include "model/repeat.h"
+#include "model/tuning.h"
+#include "platform/core/geometry.h"
+#include "platform/gdi/gdi_objects.h"
+#include "platform/ui/document.h"
+
+// The lHint of the document's update call.
+enum class UpdateHint : LPARAM {
+  RedrawAll = 0,
+  Transport = 5,     // transport stopped, play position or current loop changed
+  Notes = 6,         // notes changed
+  CurrentTrack = 7,  // current track changed
+  Loops = 8,         // loops changed
+  Editing = 9,       // editing switched on or off
+  TrackView = 11,    // the track overview changed
+};
+
+class CQVX20Doc : public CDocument {
+  QVX_DECLARE_CLASS(CQVX20Doc, CDocument)
+public:
+  static constexpr UINT kCmdShowTrackInfo = 32968;
+  static constexpr int kDefaultProgram = 27;
+  static constexpr float kDefaultTempo = 100.0f;
+  static constexpr std::uint16_t kDefaultPrintScale = 100;
+  static constexpr CSize kPageSize{12240, -15840};           // US Letter, y upwards
+  static constexpr CRect kMargins{1080, -1080, 11160, -14760};  // 1080 on every side
+  static constexpr const char* kDefaultAuthor = "John Doe";
+
+  // The document the template makes.
+  CQVX20Doc();
+  // A scratch document for drawing without a song (the chord library's): empty, with the
+  // standard tuning only.
+  explicit CQVX20Doc(char scratch);
+  ~CQVX20Doc() override;
+
+  // Gives the document the contents of a new song.
+  void InitNewSong();
+  // The first view whose run-time class name is exactly className, or null.
+  CViewLink* FindView(const CString& className) const;
+  void UpdateAllViews(CViewLink* sender, UpdateHint hint) { CDocument::UpdateAllViews(sender, static_cast<LPARAM>(hint)); }
+  using CDocument::UpdateAllViews;
+
+  BOOL OnNewDocument() override;
+  void DeleteContents() override;
+  BOOL OnOpenDocument(const char* path) override;
+  BOOL OnSaveDocument(const char* path) override;
+  void OnCloseDocument() override;
+  void ReportSaveLoadException(const char* path, const std::exception* e, BOOL saving, UINT defaultId) override;
+  BOOL CanCloseFrame(CCmdTarget* frame) override;
+  // The song file; the format itself is not readable or writable yet, so both directions
+  // fail with a report instead of writing an empty file over a song.
+  void Serialize(CArchive& ar) override;
+  virtual void WriteSongBody(CArchive& ar);
+
+  // Registered clipboard format ids (registered once, by the first document made).
+  static UINT GetChordFormat();
+  static UINT GetDataFormat();
+  static UINT GetTrackViewFormat();
+  static int GetFormatRegistrationCount();
+
+  // Accessors of the song-wide settings.
+  BOOL IsEditing() const { return m_bEditing; }
+  // Switches editing mode; returns the new state.
+  BOOL ToggleEditing() { m_bEditing = !m_bEditing; return m_bEditing; }
+  BOOL IsPlaying() const { return m_bPlaying; }
+  void SetPlaying(BOOL playing) { m_bPlaying = playing; }
+  const CQVXTuning& GetTuning() const { return m_tuning; }
+  // The open note of a string: from the default tuning (all a scratch document has).
+  int GetOpenStringNote(int string) const { return m_tuning.GetStringNote(string); }
+  float GetTempo() const { return m_tempo; }
+  std::uint8_t GetInstrument() const { return m_program; }
+  void SetInstrument(std::uint8_t program) { m_program = program; }
+  float GetSpeedPreset(int index) const { return m_speedPreset[index & 1]; }
+  std::uint16_t GetPrintScale() const { return m_printScale; }
+  CSize GetPageSize() const { return m_pageSize; }
+  void GetMargins(CRect* rect) const { *rect = m_margins; }
+  CQVXRepeat* GetCurrentLoop() const { return m_pCurrentLoop; }
+  const std::vector<std::unique_ptr<CQVXRepeat>>& GetLoops() const { return m_loops; }
+  const std::vector<std::unique_ptr<CKeySignature>>& GetKeySignatures() const { return m_keySignatures; }
+  int GetCurrentTrack() const { return m_currentTrack; }
+  int GetCurrentVoice() const { return m_currentVoice; }
+  int GetInsertTick() const { return m_insertTick; }
+  int GetCurrentBar() const { return m_currentBar; }
+  std::int16_t GetSpeedOffset() const { return m_speedOffset; }
+  void SetSpeedOffset(std::int16_t offset) { m_speedOffset = offset; }
+  bool IsLoopPlay() const { return m_loopPlay != 0; }
+  BOOL IsInfoChanged() const { return m_infoChanged; }
+  void SetInfoChanged(BOOL changed) { m_infoChanged = changed; }
+  const CString& GetInfoText() const { return m_strInfo; }
+  const CString& GetCreatorText() const { return m_strCreator; }
+  const CString& GetDescriptionText() const { return m_strDesc; }
+  // The heading texts a new song starts with (profile "Settings").
+  static CString DefaultTitleText();
+  static CString DefaultAuthorText();
+  BOOL IsScratch() const { return m_bScratch; }
+
+  // The fonts the views draw with: a text font and six sizes of the music font.
+  enum FontIndex { kFontTextItalic, kFontMusic400, kFontMusic340, kFontMusic460, kFontMusic320, kFontMusic180,
+                   kFontMusic240, kFontCount };
+  static constexpr int kFontHeights[kFontCount] = {-180, -400, -340, -460, -320, -180, -240};
+  CFont& GetFont(FontIndex index) { return m_fonts[index]; }
+
+  static constexpr const char* kDefaultLoopTitle = "Default";
+  static constexpr const char* kDefaultLoopDescription =
+      "This loop can be changed but is not saved with the file. Use this setting when creating random loops that "
+      "you do not wish to save.";
+
+private:
+  void RegisterFormatsOnce();
+
+  // In the order of the song's members.
+  BOOL m_bPlaying = 0;
+  CString m_strInfo;
+  CString m_strCreator;
+  CString m_strDesc;
+  CViewLink* m_pScoreView = nullptr;  // caches, not owned
+  CViewLink* m_pFirstView = nullptr;
+  CQVXTuning m_tuning;
+  std::uint8_t m_program = kDefaultProgram;
+  float m_speedPreset[2] = {0.5f, 1.5f};
+  std::uint8_t m_reservedA = 0, m_reservedB = 0, m_metronomeMode = 0, m_reservedC = 0, m_reservedD = 0;
+  CQVXRepeat* m_pCurrentLoop = nullptr;  // one of m_loops
+  std::uint8_t m_loopPlay = 0;
+  std::uint16_t m_printScale = kDefaultPrintScale;
+  std::vector<std::unique_ptr<CQVXRepeat>> m_loops;
+  std::vector<CMidiFileEvent> m_midiEvents;
+  std::vector<std::unique_ptr<CKeySignature>> m_keySignatures;
+  CFont m_fonts[kFontCount];  // none in a scratch document
+  float m_tempo = kDefaultTempo;
+  BOOL m_bEditing = 0;
+  int m_insertTick = 0;
+  std::uint8_t m_currentVoice = 0;
+  int m_currentBar = 0;
+  int m_currentTrack = 0;
+  BOOL m_compileAttachedMidi = 1;
+  BOOL m_undoAvailable = 0;
+  std::unique_ptr<CQVX20Doc> m_pUndoDoc;
+  CRect m_margins = kMargins;
+  CSize m_pageSize = kPageSize;
+  BOOL m_infoChanged = 0;
+  std::int16_t m_speedOffset = 0;
+  BOOL m_bScratch = 0;
+};

@@ -1,0 +1,389 @@
+#include "platform/ui/frame_wnd.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include "platform/core/profile.h"
+#include "platform/ui/action_cmd_ui.h"
+#include "platform/ui/doc_template.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/view.h"
+#include "platform/ui/win_app.h"
+
+namespace {
+QString FromProgramText(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
+}  // namespace
+
+QString MenuText(const CString& text) { return FromProgramText(text); }
+
+// ---- CFrameWnd
+
+CFrameWnd::CFrameWnd(QWidget* parent) : QMainWindow(parent) {}
+
+CFrameWnd::~CFrameWnd() {
+  // Views die with the window; they must not outlive their link to the document.
+  for (CView* v : GetViews()) v->SetDocument(nullptr);
+}
+
+void CFrameWnd::SetActiveView(CView* view) { m_activeView = view; }
+
+CDocument* CFrameWnd::GetActiveDocument() const { return m_activeView ? m_activeView->GetDocument() : nullptr; }
+
+bool CFrameWnd::OnCmdMsg(UINT id, CCmdUI* ui) {
+  if (m_activeView && m_activeView->OnCmdMsg(id, ui)) return true;
+  return m_commandMap.Dispatch(id, ui);
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    SendCommand(LOWORD(wParam));
+    return 0;
+  }
+  return 0;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext& context, QWidget* parent) {
+  if (!context.m_newView) return nullptr;
+  CView* view = context.m_newView();
+  if (!view) return nullptr;
+  view->setParent(parent ? parent : this);
+  view->SetDocument(context.m_pCurrentDoc);
+  return view;
+}
+
+bool CFrameWnd::OnCreateClient(CCreateContext& context) {
+  CView* view = CreateView(context);
+  if (!view) return false;
+  setCentralWidget(view);
+  SetActiveView(view);
+  return true;
+}
+
+void CFrameWnd::InitialUpdateViews() {
+  for (CView* v : GetViews()) v->OnInitialUpdate();
+}
+
+std::vector<CView*> CFrameWnd::GetViews() const {
+  std::vector<CView*> out;
+  for (QWidget* w : findChildren<QWidget*>())
+    if (auto* v = dynamic_cast<CView*>(w)) out.push_back(v);
+  return out;
+}
+
+void CFrameWnd::OnClose() {
+  CDocument* doc = GetActiveDocument();
+  if (doc && !doc->CanCloseFrame(this)) return;
+  // The last frame of a document closes the document, which destroys its frames.
+  if (doc) {
+    bool other = false;
+    for (CViewLink* v : doc->GetViews())
+      if (v->GetParentFrameTarget() != this) other = true;
+    if (!other) {
+      doc->OnCloseDocument();
+      return;
+    }
+  }
+  DestroyFrame();
+}
+
+void CFrameWnd::DestroyFrame() {
+  if (m_destroying) return;
+  m_destroying = true;
+  for (CView* v : GetViews()) v->SetDocument(nullptr);
+  hide();
+  deleteLater();
+}
+
+void CFrameWnd::closeEvent(QCloseEvent* event) {
+  // The frame decides and destroys itself; Qt's own close does nothing more.
+  event->ignore();
+  if (!m_destroying) OnClose();
+}
+
+// ---- CMDIChildWnd
+
+CMDIChildWnd::CMDIChildWnd() : CFrameWnd(nullptr) {}
+
+bool CMDIChildWnd::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext& context) {
+  m_mdiFrame = mainFrame;
+  m_menuId = menuId;
+  if (!OnCreateClient(context)) return false;
+  m_subWindow = new QMdiSubWindow;
+  m_subWindow->setWidget(this);
+  m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+  mainFrame->GetMdiArea()->addSubWindow(m_subWindow);
+  return true;
+}
+
+void CMDIChildWnd::ActivateFrame() {
+  if (!m_subWindow) return;
+  m_subWindow->show();
+  show();
+  m_mdiFrame->GetMdiArea()->setActiveSubWindow(m_subWindow);
+  if (CView* v = GetActiveView()) v->setFocus();
+}
+
+bool CMDIChildWnd::OnCmdMsg(UINT id, CCmdUI* ui) { return CFrameWnd::OnCmdMsg(id, ui); }
+
+bool CMDIChildWnd::SendCommand(UINT id) {
+  // A command from the child's own controls travels the whole route.
+  if (OnCmdMsg(id, nullptr)) return true;
+  return m_mdiFrame && m_mdiFrame->SendCommand(id);
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle() {
+  CDocument* doc = GetActiveDocument();
+  QString title = doc ? FromProgramText(doc->GetTitle()) : QString();
+  setWindowTitle(title);
+  if (m_subWindow) m_subWindow->setWindowTitle(title);
+  if (m_mdiFrame) m_mdiFrame->OnUpdateFrameTitle();
+}
+
+void CMDIChildWnd::OnClose() { CFrameWnd::OnClose(); }
+
+void CMDIChildWnd::DestroyFrame() {
+  if (m_destroying) return;
+  m_destroying = true;
+  for (CView* v : GetViews()) v->SetDocument(nullptr);
+  if (m_subWindow) {
+    QMdiSubWindow* sub = m_subWindow;
+    sub->hide();
+    if (m_mdiFrame) m_mdiFrame->GetMdiArea()->removeSubWindow(sub);
+    sub->deleteLater();  // deletes this frame with it
+  } else {
+    deleteLater();
+  }
+  if (m_mdiFrame) QTimer::singleShot(0, m_mdiFrame, [f = m_mdiFrame] { f->OnUpdateFrameTitle(); });
+}
+
+// ---- CMDIFrameWnd
+
+namespace {
+// Closing a sub-window asks its frame first.
+class CSubWindowCloseFilter : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(sub->widget())) {
+          event->ignore();
+          if (!frame->IsBeingDestroyed()) frame->OnClose();
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+};
+}  // namespace
+
+CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(nullptr), m_mdiArea(new QMdiArea(this)) {
+  m_mdiArea->setViewMode(QMdiArea::SubWindowView);
+  setCentralWidget(m_mdiArea);
+  auto* filter = new CSubWindowCloseFilter(this);
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this, filter](QMdiSubWindow* sub) {
+    if (sub) sub->installEventFilter(filter);
+    OnChildActivated(sub ? dynamic_cast<CMDIChildWnd*>(sub->widget()) : nullptr);
+  });
+  m_idleTimer.setInterval(250);
+  connect(&m_idleTimer, &QTimer::timeout, this, [this] { OnIdleUpdate(); });
+  m_idleTimer.start();
+}
+
+CMDIFrameWnd::~CMDIFrameWnd() = default;
+
+bool CMDIFrameWnd::LoadFrame(UINT resourceId) {
+  m_menuId = resourceId;
+  m_baseTitle = AfxLoadString(resourceId);
+  if (m_baseTitle.empty()) m_baseTitle = "QVX20";
+  SetMenuResource(resourceId);
+  LoadAccelTable(resourceId);
+  OnUpdateFrameTitle();
+  return true;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
+  QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+  if (!sub) {
+    // Without focus (offscreen, another window active) the area reports no active child:
+    // take the topmost one that is not closing.
+    auto list = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      auto* c = dynamic_cast<CMDIChildWnd*>((*it)->widget());
+      if (c && !c->IsBeingDestroyed() && (*it)->isVisible()) return c;
+    }
+    return nullptr;
+  }
+  auto* c = dynamic_cast<CMDIChildWnd*>(sub->widget());
+  return (c && !c->IsBeingDestroyed()) ? c : nullptr;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
+  std::vector<CMDIChildWnd*> out;
+  for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+    if (auto* c = dynamic_cast<CMDIChildWnd*>(sub->widget()))
+      if (!c->IsBeingDestroyed()) out.push_back(c);
+  return out;
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+  CMDIChildWnd* c = MDIGetActive();
+  return c ? static_cast<CFrameWnd*>(c) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() const {
+  CMDIChildWnd* c = MDIGetActive();
+  return c ? c->GetActiveDocument() : nullptr;
+}
+
+bool CMDIFrameWnd::OnCmdMsg(UINT id, CCmdUI* ui) {
+  if (CMDIChildWnd* c = MDIGetActive())
+    if (c->OnCmdMsg(id, ui)) return true;
+  if (m_commandMap.Dispatch(id, ui)) return true;
+  CWinApp* app = AfxGetApp();
+  return app && app->OnCmdMsg(id, ui);
+}
+
+void CMDIFrameWnd::SetMenuResource(UINT menuId) {
+  const auto* items = CResources::Get().GetMenu(menuId);
+  if (!items) items = CResources::Get().GetMenu(m_menuId);
+  m_currentMenuId = items ? menuId : 0;
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  if (items) BuildMenuBar(bar, *items, this);
+}
+
+void CMDIFrameWnd::UpdateMenuItems(QMenu* menu) {
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || a->menu()) continue;
+    if (UINT id = ActionCommandId(a)) UpdateActionState(*this, a, id);
+  }
+}
+
+void CMDIFrameWnd::LoadAccelTable(UINT id) {
+  const auto* table = CResources::Get().GetAccelerators(id);
+  if (!table) return;
+  for (const auto& acc : *table) {
+    auto* action = new QAction(this);
+    action->setShortcut(QKeySequence(QString::fromStdString(acc.key)));
+    action->setShortcutContext(Qt::WindowShortcut);
+    UINT cmd = acc.id;
+    action->setData(cmd);
+    connect(action, &QAction::triggered, this, [this, cmd] {
+      // The update runs first, as before an accelerator's command; disabled commands do nothing.
+      QAction probe;
+      UpdateActionState(*this, &probe, cmd);
+      if (probe.isEnabled()) SendCommand(cmd);
+    });
+    addAction(action);
+  }
+}
+
+void CMDIFrameWnd::AddControlBar(CToolBarEx* bar) { m_bars.push_back(bar); }
+
+void CMDIFrameWnd::OnIdleUpdate() {
+  for (CToolBarEx* bar : m_bars)
+    if (bar->isVisible()) bar->OnUpdateCmdUI(*this);
+  if (m_statusBarWnd) m_statusBarWnd->OnUpdateCmdUI(*this);
+}
+
+void CMDIFrameWnd::SaveBarState(const char* section) const {
+  WriteProfileString(section, "State", saveState(1).toBase64().toStdString());
+}
+
+bool CMDIFrameWnd::LoadBarState(const char* section) {
+  CString value = GetProfileString(section, "State");
+  if (value.empty()) return false;
+  QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(value), QByteArray::AbortOnBase64DecodingErrors);
+  if (bytes.isEmpty()) return false;
+  return restoreState(bytes, 1);
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle() {
+  QString title = FromProgramText(m_baseTitle);
+  if (CDocument* doc = GetActiveDocument()) title += " - " + FromProgramText(doc->GetTitle());
+  setWindowTitle(title);
+}
+
+void CMDIFrameWnd::OnClose() {
+  CWinApp* app = AfxGetApp();
+  if (CDocument* doc = GetActiveDocument())
+    if (!doc->CanCloseFrame(this)) return;
+  if (app && !app->SaveAllModified()) return;
+  if (app) app->CloseAllDocuments();
+  DestroyFrame();
+}
+
+void CMDIFrameWnd::DestroyFrame() {
+  if (m_destroying) return;
+  m_destroying = true;
+  m_idleTimer.stop();
+  hide();
+  // The application owns the main window; leaving the loop ends the program.
+  QCoreApplication::quit();
+}
+
+void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMDIFrameWnd::dropEvent(QDropEvent* event) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  event->acceptProposedAction();
+  activateWindow();
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) app->OpenDocumentFile(Utf8ToCp1252(url.toLocalFile().toStdString()).c_str());
+}
+
+void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* child) {
+  UINT menu = child && child->GetMenuId() ? child->GetMenuId() : m_menuId;
+  if (menu != m_currentMenuId) SetMenuResource(menu);
+  OnUpdateFrameTitle();
+}
+
+// ---- menus
+
+namespace {
+void AddItems(QMenu* menu, const std::vector<CMenuItemResource>& items, CMDIFrameWnd* frame, QMenuBar* bar) {
+  for (const auto& item : items) {
+    if (item.IsSeparator()) {
+      menu->addSeparator();
+    } else if (item.IsPopup()) {
+      QMenu* sub = menu->addMenu(MenuText(item.text));
+      AddItems(sub, item.items, frame, bar);
+      QObject::connect(sub, &QMenu::aboutToShow, frame, [frame, sub] { frame->UpdateMenuItems(sub); });
+    } else {
+      QAction* a = menu->addAction(MenuText(item.text));
+      a->setData(item.id);
+      CString prompt = CResources::GetSubString(AfxLoadString(item.id), 0);
+      if (!prompt.empty()) a->setStatusTip(MenuText(prompt));
+      UINT id = item.id;
+      QObject::connect(a, &QAction::triggered, frame, [frame, id] { frame->SendCommand(id); });
+    }
+  }
+}
+}  // namespace
+
+void BuildMenuBar(QMenuBar* bar, const std::vector<CMenuItemResource>& items, CMDIFrameWnd* frame) {
+  for (const auto& item : items) {
+    if (!item.IsPopup()) continue;
+    QMenu* menu = bar->addMenu(MenuText(item.text));
+    AddItems(menu, item.items, frame, bar);
+    QObject::connect(menu, &QMenu::aboutToShow, frame, [frame, bar, menu] {
+      frame->OnInitMenu(bar);
+      frame->UpdateMenuItems(menu);
+    });
+  }
+}
