@@ -1,12 +1,5 @@
-#include <QImage>
-
+#include "platform/gdi/bitmap_pixels.h"
 #include "platform/gdi/gdi_objects.h"
-#include "platform/gdi/memory_device.h"
-
-class CBitmapPixels {
-public:
-  QImage image;
-};
 
 CBitmap::CBitmap() : CGdiObject(Kind::Bitmap) {}
 CBitmap::~CBitmap() = default;
@@ -37,5 +30,3 @@ CSize CBitmap::GetBitmapDimension() const {
   if (!m_pixels) return CSize();
   return CSize(m_pixels->image.width(), m_pixels->image.height());
 }
-
-std::unique_ptr<CDCDevice> CreateMemoryDevice(int dpi) { return std::make_unique<CDCDevice>(); }

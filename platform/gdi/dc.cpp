@@ -325,34 +325,66 @@ int CDC::SetPolyFillMode(int mode) {
 
 // ---- lines and shapes ----
 
-CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_state.currentPos, CPoint(x, y)); }
+CPoint CDC::MoveTo(int x, int y) {
+  if (InPath()) PathMove(CPoint(x, y));
+  return std::exchange(m_state.currentPos, CPoint(x, y));
+}
 
 BOOL CDC::LineTo(int x, int y) {
   CPoint pts[2] = {m_state.currentPos, CPoint(x, y)};
-  if (m_device) m_device->Polyline(m_state, pts, 2);
+  if (InPath()) {
+    if (!m_figureOpen) PathMove(pts[0]);
+    PathLine(pts[1]);
+  } else if (m_device) {
+    m_device->Polyline(m_state, pts, 2);
+  }
   m_state.currentPos = pts[1];
   return TRUE;
 }
 
 BOOL CDC::Polyline(const CPoint* pts, int count) {
   if (!pts || count < 2) return FALSE;
+  if (InPath()) {
+    PathMove(pts[0]);
+    for (int i = 1; i < count; ++i) PathLine(pts[i]);
+    return TRUE;
+  }
   if (m_device) m_device->Polyline(m_state, pts, count);
   return TRUE;
 }
 
 BOOL CDC::Polygon(const CPoint* pts, int count) {
   if (!pts || count < 2) return FALSE;
+  if (InPath()) {
+    PathMove(pts[0]);
+    for (int i = 1; i < count; ++i) PathLine(pts[i]);
+    CloseFigure();
+    return TRUE;
+  }
   if (m_device) m_device->Polygon(m_state, pts, count);
   return TRUE;
 }
 
 BOOL CDC::PolyBezier(const CPoint* pts, int count) {
   if (!pts || count < 4 || (count - 1) % 3 != 0) return FALSE;
+  if (InPath()) {
+    PathMove(pts[0]);
+    for (int i = 1; i + 2 < count; i += 3)
+      m_path.elements.push_back({CDCPath::Op::Bezier, {pts[i], pts[i + 1], pts[i + 2]}});
+    return TRUE;
+  }
   if (m_device) m_device->PolyBezier(m_state, pts, count);
   return TRUE;
 }
 
 BOOL CDC::Rectangle(int l, int t, int r, int b) {
+  if (InPath()) {
+    PathMove(CPoint(l, t));
+    PathLine(CPoint(r, t));
+    PathLine(CPoint(r, b));
+    PathLine(CPoint(l, b));
+    return CloseFigure();
+  }
   if (m_device) m_device->Rectangle(m_state, CRect(l, t, r, b));
   return TRUE;
 }
@@ -421,6 +453,55 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
   return m_device->BitBlt(m_state, CRect(x, y, x + width, y + height), src, CPoint(xSrc, ySrc),
                           CSize(srcWidth, srcHeight), rop);
 }
+
+// ---- paths ----
+
+BOOL CDC::BeginPath() {
+  m_path.Clear();
+  m_pathOpen = true;
+  m_pathReady = false;
+  m_figureOpen = false;
+  return TRUE;
+}
+
+BOOL CDC::EndPath() {
+  if (!m_pathOpen) return FALSE;
+  m_pathOpen = false;
+  m_pathReady = true;
+  return TRUE;
+}
+
+BOOL CDC::AbortPath() {
+  m_path.Clear();
+  m_pathOpen = m_pathReady = m_figureOpen = false;
+  return TRUE;
+}
+
+BOOL CDC::CloseFigure() {
+  if (!m_pathOpen || !m_figureOpen) return FALSE;
+  m_path.elements.push_back({CDCPath::Op::Close, {}});
+  m_figureOpen = false;
+  return TRUE;
+}
+
+void CDC::PathMove(CPoint p) {
+  m_path.elements.push_back({CDCPath::Op::Move, {p}});
+  m_figureOpen = true;
+}
+
+void CDC::PathLine(CPoint p) { m_path.elements.push_back({CDCPath::Op::Line, {p}}); }
+
+BOOL CDC::DrawPath(bool fill, bool stroke) {
+  if (!m_pathReady) return FALSE;
+  if (m_device) m_device->Path(m_state, m_path, fill, stroke);
+  m_path.Clear();
+  m_pathReady = false;
+  return TRUE;
+}
+
+BOOL CDC::FillPath() { return DrawPath(true, false); }
+BOOL CDC::StrokePath() { return DrawPath(false, true); }
+BOOL CDC::StrokeAndFillPath() { return DrawPath(true, true); }
 
 // ---- text ----
 

@@ -136,6 +136,17 @@ struct CDCState {
   std::optional<CRect> clip;   // device coordinates; none = the whole surface
 };
 
+// A path recorded between BeginPath and EndPath, in logical coordinates.
+struct CDCPath {
+  enum class Op { Move, Line, Bezier, Close };
+  struct Element {
+    Op op;
+    CPoint pts[3];  // Move/Line: pts[0]; Bezier: two control points and the end
+  };
+  std::vector<Element> elements;
+  void Clear() { elements.clear(); }
+};
+
 // The mapping of a state, rounded to nearest as the device does.
 CPoint LogicalToDevice(const CDCState& s, CPoint p);
 CPoint DeviceToLogical(const CDCState& s, CPoint p);
@@ -156,6 +167,7 @@ public:
   virtual void FrameRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) {}
   virtual void InvertRect(const CDCState& s, const CRect& r) {}
   virtual void DrawFocusRect(const CDCState& s, const CRect& r) {}
+  virtual void Path(const CDCState& s, const CDCPath& path, bool fill, bool stroke) {}
   // One line of text at p, placed by s.textAlign. dx: optional advance per byte (logical).
   virtual void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT options,
                        const CRect* rect, const int* dx) {}
@@ -291,6 +303,16 @@ public:
   BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, DWORD rop);
 
+  // Paths: between BeginPath and EndPath the line and shape calls build a path instead of
+  // drawing; FillPath, StrokePath and StrokeAndFillPath then draw it and discard it.
+  BOOL BeginPath();
+  BOOL EndPath();
+  BOOL AbortPath();
+  BOOL CloseFigure();
+  BOOL FillPath();
+  BOOL StrokePath();
+  BOOL StrokeAndFillPath();
+
   // Text. Bytes are 8-bit text; the music font maps each byte to its glyph.
   BOOL TextOut(int x, int y, std::string_view text);
   BOOL TextOut(int x, int y, const char* text, int count) { return TextOut(x, y, std::string_view(text, count < 0 ? 0 : count)); }
@@ -318,9 +340,17 @@ public:
 
 private:
   void FixIsotropic();
+  bool InPath() const { return m_pathOpen; }
+  void PathMove(CPoint p);
+  void PathLine(CPoint p);
+  BOOL DrawPath(bool fill, bool stroke);
   CRect DeviceBounds() const;
 
   CDCState m_state;
   std::vector<CDCState> m_saved;
   std::unique_ptr<CDCDevice> m_device;
+  CDCPath m_path;
+  bool m_pathOpen = false;
+  bool m_pathReady = false;
+  bool m_figureOpen = false;
 };

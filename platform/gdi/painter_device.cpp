@@ -1,0 +1,602 @@
+#include "platform/gdi/painter_device.h"
+
+#include <QPainterPath>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+#include "platform/gdi/bitmap_pixels.h"
+#include "platform/gdi/qt_fonts.h"
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+COLORREF FromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+
+// Device x scale of the mapping (device units per logical unit).
+double ScaleX(const CDCState& s) { return static_cast<double>(s.viewportExt.cx) / s.windowExt.cx; }
+double ScaleY(const CDCState& s) { return static_cast<double>(s.viewportExt.cy) / s.windowExt.cy; }
+
+QPoint Dev(const CDCState& s, CPoint p) {
+  CPoint d = LogicalToDevice(s, p);
+  return QPoint(d.x, d.y);
+}
+
+// A logical rectangle on the device, normalised; right and bottom stay exclusive.
+QRect DevRect(const CDCState& s, const CRect& r) {
+  CPoint a = LogicalToDevice(s, r.TopLeft()), b = LogicalToDevice(s, r.BottomRight());
+  CRect d(a, b);
+  d.NormalizeRect();
+  return QRect(d.left, d.top, d.Width(), d.Height());
+}
+
+QPainter::CompositionMode Rop2Mode(int rop) {
+  switch (rop) {
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+// The colour a raster operation draws with when it ignores the pen's own colour.
+QColor RopColor(int rop, COLORREF c) {
+  if (rop == R2_BLACK) return Qt::black;
+  if (rop == R2_WHITE) return Qt::white;
+  if (rop == R2_NOT) return Qt::white;
+  return ToQColor(c);
+}
+
+// Pen width on the device: logical width through the x scale, at least one pixel.
+double DevicePenWidth(const CDCState& s) {
+  if (s.pen.lopnWidth.x <= 0) return 1.0;
+  double w = std::fabs(s.pen.lopnWidth.x * ScaleX(s));
+  return std::max(1.0, std::round(w));
+}
+
+QPen MakePen(const CDCState& s) {
+  int style = static_cast<int>(s.pen.lopnStyle & PS_STYLE_MASK);
+  if (style == PS_NULL) return QPen(Qt::NoPen);
+  double w = DevicePenWidth(s);
+  QPen pen(RopColor(s.rop2, s.pen.lopnColor));
+  pen.setWidthF(w);
+  if (w <= 1.0) {
+    // One-pixel lines leave out their last pixel, as the program's lines always did.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+  } else {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  // Styled lines exist only one pixel wide; wider ones are solid.
+  if (w <= 1.0) {
+    switch (style) {
+      case PS_DASH: pen.setDashPattern({18, 6}); break;
+      case PS_DOT: pen.setDashPattern({3, 3}); break;
+      case PS_DASHDOT: pen.setDashPattern({9, 6, 3, 6}); break;
+      case PS_DASHDOTDOT: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+      default: break;
+    }
+  }
+  return pen;
+}
+
+QBrush MakeBrush(const LOGBRUSH& b, int rop) {
+  if (b.lbStyle == BS_NULL) return QBrush(Qt::NoBrush);
+  QColor c = RopColor(rop, b.lbColor);
+  if (b.lbStyle == BS_HATCHED) {
+    switch (b.lbHatch) {
+      case HS_HORIZONTAL: return QBrush(c, Qt::HorPattern);
+      case HS_VERTICAL: return QBrush(c, Qt::VerPattern);
+      case HS_FDIAGONAL: return QBrush(c, Qt::FDiagPattern);
+      case HS_BDIAGONAL: return QBrush(c, Qt::BDiagPattern);
+      case HS_CROSS: return QBrush(c, Qt::CrossPattern);
+      case HS_DIAGCROSS: return QBrush(c, Qt::DiagCrossPattern);
+      default: return QBrush(c, Qt::HorPattern);
+    }
+  }
+  return QBrush(c);
+}
+
+bool PenIsNull(const CDCState& s) { return (s.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL; }
+
+}  // namespace
+
+// One drawing call: a painter on the target with the state's clip and raster operation.
+class CPainterDevice::Session {
+public:
+  Session(CPainterDevice& dev, const CDCState& s, bool useRop = true) : m_dev(dev) {
+    if (dev.m_lock) m_lock = dev.m_lock();
+    if (dev.m_painter) {
+      m_p = dev.m_painter;
+      m_p->save();
+      m_saved = true;
+    } else if (dev.m_image && !dev.m_image->isNull()) {
+      m_own.begin(dev.m_image);
+      m_p = &m_own;
+    }
+    if (!m_p) return;
+    m_p->setRenderHint(QPainter::Antialiasing, false);
+    m_p->setClipping(false);
+    if (s.clip) m_p->setClipRect(QRect(s.clip->left, s.clip->top, s.clip->Width(), s.clip->Height()));
+    m_rop = useRop ? s.rop2 : R2_COPYPEN;
+    if (dev.IsRaster()) m_p->setCompositionMode(Rop2Mode(m_rop));
+    m_p->setBackgroundMode(s.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_p->setBackground(ToQColor(s.bkColor));
+    m_clip = s.clip;
+  }
+  ~Session() {
+    if (!m_p) return;
+    if (m_saved) m_p->restore();
+    else m_own.end();
+    if (m_dev.m_touched && !m_bounds.isEmpty()) {
+      QRect b = m_bounds;
+      if (m_clip) b &= QRect(m_clip->left, m_clip->top, m_clip->Width(), m_clip->Height());
+      if (!b.isEmpty()) m_dev.m_touched(b);
+    }
+  }
+  QPainter* operator->() { return m_p; }
+  explicit operator bool() const { return m_p != nullptr && m_rop != R2_NOP; }
+  // Raster operations that ignore the source draw on printers as a plain copy; on images
+  // they act on the pixels.
+  void Smooth(bool on) {
+    if (m_p) m_p->setRenderHint(QPainter::Antialiasing, on && m_rop == R2_COPYPEN);
+  }
+  void Touch(const QRect& r) { m_bounds |= r; }
+  void Touch(const QRectF& r) { m_bounds |= r.toAlignedRect(); }
+
+private:
+  CPainterDevice& m_dev;
+  std::unique_lock<std::mutex> m_lock;
+  QPainter m_own;
+  QPainter* m_p = nullptr;
+  bool m_saved = false;
+  int m_rop = R2_COPYPEN;
+  QRect m_bounds;
+  std::optional<CRect> m_clip;
+};
+
+CPainterDevice::CPainterDevice(QImage* image, int dpi) : m_image(image), m_dpi(dpi) {}
+
+CPainterDevice::CPainterDevice(QPainter* painter, QPaintDevice* device, int dpi)
+    : m_painter(painter), m_device(device), m_dpi(dpi) {}
+
+CPainterDevice::~CPainterDevice() = default;
+
+QPaintDevice* CPainterDevice::Target() const {
+  if (m_device) return m_device;
+  return m_image;
+}
+
+void CPainterDevice::BitmapSelected(CBitmap* bitmap) {
+  if (!m_memory) return;
+  m_image = (bitmap && bitmap->Pixels()) ? &bitmap->Pixels()->image : nullptr;
+}
+
+int CPainterDevice::GetDeviceCaps(int index) const {
+  QPaintDevice* t = Target();
+  double dpr = t ? t->devicePixelRatioF() : 1.0;
+  int w = t ? static_cast<int>(t->width()) : 0, h = t ? static_cast<int>(t->height()) : 0;
+  if (m_image) {
+    w = static_cast<int>(std::lround(m_image->width() / dpr));
+    h = static_cast<int>(std::lround(m_image->height() / dpr));
+  }
+  switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return m_dpi;
+    case HORZRES: return w;
+    case VERTRES: return h;
+    case HORZSIZE: return static_cast<int>(std::lround(w * 25.4 / m_dpi));
+    case VERTSIZE: return static_cast<int>(std::lround(h * 25.4 / m_dpi));
+    case BITSPIXEL: return 32;
+    case PHYSICALWIDTH: return w;
+    case PHYSICALHEIGHT: return h;
+    default: return 0;
+  }
+}
+
+void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
+  Session p(*this, s);
+  if (!p || PenIsNull(s)) return;
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << Dev(s, pts[i]);
+  QPen pen = MakePen(s);
+  p->setPen(pen);
+  p->setBrush(Qt::NoBrush);
+  if (poly.size() == 2 && pen.widthF() <= 1.0) {
+    p->drawLine(poly[0], poly[1]);
+  } else {
+    p.Smooth(pen.widthF() > 1.0);
+    p->drawPolyline(poly);
+  }
+  int grow = static_cast<int>(std::ceil(pen.widthF())) + 1;
+  p.Touch(poly.boundingRect().adjusted(-grow, -grow, grow, grow));
+}
+
+void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
+  Session p(*this, s);
+  if (!p) return;
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << Dev(s, pts[i]);
+  QPen pen = MakePen(s);
+  p->setPen(pen);
+  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p.Smooth(true);
+  p->drawPolygon(poly, s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  int grow = static_cast<int>(std::ceil(pen.widthF())) + 1;
+  p.Touch(poly.boundingRect().adjusted(-grow, -grow, grow, grow));
+}
+
+void CPainterDevice::PolyBezier(const CDCState& s, const CPoint* pts, int count) {
+  Session p(*this, s);
+  if (!p || PenIsNull(s)) return;
+  QPainterPath path(Dev(s, pts[0]));
+  for (int i = 1; i + 2 < count; i += 3) path.cubicTo(Dev(s, pts[i]), Dev(s, pts[i + 1]), Dev(s, pts[i + 2]));
+  QPen pen = MakePen(s);
+  p->setPen(pen);
+  p->setBrush(Qt::NoBrush);
+  p.Smooth(true);
+  p->drawPath(path);
+  double grow = pen.widthF() + 1;
+  p.Touch(path.boundingRect().adjusted(-grow, -grow, grow, grow));
+}
+
+void CPainterDevice::Path(const CDCState& s, const CDCPath& cdcPath, bool fill, bool stroke) {
+  Session p(*this, s);
+  if (!p) return;
+  QPainterPath path;
+  for (const auto& e : cdcPath.elements) {
+    switch (e.op) {
+      case CDCPath::Op::Move: path.moveTo(Dev(s, e.pts[0])); break;
+      case CDCPath::Op::Line: path.lineTo(Dev(s, e.pts[0])); break;
+      case CDCPath::Op::Bezier: path.cubicTo(Dev(s, e.pts[0]), Dev(s, e.pts[1]), Dev(s, e.pts[2])); break;
+      case CDCPath::Op::Close: path.closeSubpath(); break;
+    }
+  }
+  path.setFillRule(s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  QPen pen = stroke ? MakePen(s) : QPen(Qt::NoPen);
+  p->setPen(pen);
+  p->setBrush(fill ? MakeBrush(s.brush, s.rop2) : QBrush(Qt::NoBrush));
+  p.Smooth(true);
+  p->drawPath(path);
+  double grow = pen.widthF() + 1;
+  p.Touch(path.boundingRect().adjusted(-grow, -grow, grow, grow));
+}
+
+// The outline runs on the rectangle's inside pixels; with no pen the filled area is one
+// pixel narrower and lower, as the program's rectangles always were.
+void CPainterDevice::Rectangle(const CDCState& s, const CRect& r) {
+  Session p(*this, s);
+  if (!p) return;
+  QRect d = DevRect(s, r);
+  if (d.width() <= 0 || d.height() <= 0) return;
+  QBrush brush = MakeBrush(s.brush, s.rop2);
+  if (PenIsNull(s)) {
+    QRect f(d.left(), d.top(), d.width() - 1, d.height() - 1);
+    if (f.width() > 0 && f.height() > 0 && brush.style() != Qt::NoBrush) p->fillRect(f, brush);
+    p.Touch(d);
+    return;
+  }
+  QPen pen = MakePen(s);
+  double w = pen.widthF();
+  if (brush.style() != Qt::NoBrush) {
+    int inset = w <= 1.0 ? 1 : 0;
+    QRect inner = d.adjusted(inset, inset, -inset, -inset);
+    if (inner.width() > 0 && inner.height() > 0) p->fillRect(inner, brush);
+  }
+  p->setPen(pen);
+  p->setBrush(Qt::NoBrush);
+  if (w <= 1.0) {
+    pen.setCapStyle(Qt::SquareCap);
+    p->setPen(pen);
+    if (d.width() == 1 || d.height() == 1) p->drawLine(d.topLeft(), d.bottomRight());
+    else p->drawRect(QRect(d.left(), d.top(), d.width() - 1, d.height() - 1));
+  } else {
+    QRectF o(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
+    if ((s.pen.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME) o.adjust(w / 2, w / 2, -w / 2, -w / 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p->setPen(pen);
+    p->drawRect(o);
+  }
+  int grow = static_cast<int>(std::ceil(w));
+  p.Touch(d.adjusted(-grow, -grow, grow, grow));
+}
+
+void CPainterDevice::RoundRect(const CDCState& s, const CRect& r, CPoint corner) {
+  Session p(*this, s);
+  if (!p) return;
+  QRect d = DevRect(s, r);
+  CSize c(corner.x, corner.y);
+  double rx = std::fabs(c.cx * ScaleX(s)) / 2, ry = std::fabs(c.cy * ScaleY(s)) / 2;
+  p->setPen(MakePen(s));
+  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p.Smooth(true);
+  p->drawRoundedRect(QRectF(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0), rx, ry);
+  p.Touch(d.adjusted(-2, -2, 2, 2));
+}
+
+void CPainterDevice::Ellipse(const CDCState& s, const CRect& r) {
+  Session p(*this, s);
+  if (!p) return;
+  QRect d = DevRect(s, r);
+  QPen pen = MakePen(s);
+  p->setPen(pen);
+  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p.Smooth(true);
+  QRectF e(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
+  if ((s.pen.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME) {
+    double w = pen.widthF();
+    e.adjust(w / 2, w / 2, -w / 2, -w / 2);
+  }
+  p->drawEllipse(e);
+  int grow = static_cast<int>(std::ceil(pen.widthF())) + 1;
+  p.Touch(d.adjusted(-grow, -grow, grow, grow));
+}
+
+namespace {
+
+// Angle of a point seen from the centre of a device rectangle, in degrees counter-clockwise
+// on the screen.
+double DeviceAngle(const QRectF& box, QPointF p) {
+  QPointF c = box.center();
+  return std::atan2(-(p.y() - c.y()), p.x() - c.x()) * 180.0 / M_PI;
+}
+
+void ArcAngles(const QRectF& box, QPointF a, QPointF b, int* start16, int* span16) {
+  double s = DeviceAngle(box, a), e = DeviceAngle(box, b);
+  double span = e - s;
+  while (span <= 0) span += 360.0;
+  *start16 = static_cast<int>(std::lround(s * 16));
+  *span16 = static_cast<int>(std::lround(span * 16));
+}
+
+}  // namespace
+
+void CPainterDevice::Arc(const CDCState& s, const CRect& r, CPoint start, CPoint end) {
+  Session p(*this, s);
+  if (!p || PenIsNull(s)) return;
+  QRect d = DevRect(s, r);
+  QRectF box(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
+  int a, span;
+  ArcAngles(box, Dev(s, start), Dev(s, end), &a, &span);
+  p->setPen(MakePen(s));
+  p.Smooth(true);
+  p->drawArc(box, a, span);
+  p.Touch(d.adjusted(-2, -2, 2, 2));
+}
+
+void CPainterDevice::Pie(const CDCState& s, const CRect& r, CPoint start, CPoint end) {
+  Session p(*this, s);
+  if (!p) return;
+  QRect d = DevRect(s, r);
+  QRectF box(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
+  int a, span;
+  ArcAngles(box, Dev(s, start), Dev(s, end), &a, &span);
+  p->setPen(MakePen(s));
+  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p.Smooth(true);
+  p->drawPie(box, a, span);
+  p.Touch(d.adjusted(-2, -2, 2, 2));
+}
+
+// Brush fills of rectangles copy the brush whatever the raster operation.
+void CPainterDevice::FillRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) {
+  Session p(*this, s, false);
+  if (!p) return;
+  QRect d = DevRect(s, r);
+  if (d.isEmpty()) return;
+  QBrush b = MakeBrush(brush, R2_COPYPEN);
+  if (b.style() == Qt::NoBrush) return;
+  p->fillRect(d, b);
+  p.Touch(d);
+}
+
+void CPainterDevice::FrameRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) {
+  Session p(*this, s, false);
+  if (!p) return;
+  QRect d = DevRect(s, r);
+  if (d.isEmpty()) return;
+  QBrush b = MakeBrush(brush, R2_COPYPEN);
+  if (b.style() == Qt::NoBrush) return;
+  p->fillRect(QRect(d.left(), d.top(), d.width(), 1), b);
+  p->fillRect(QRect(d.left(), d.bottom(), d.width(), 1), b);
+  p->fillRect(QRect(d.left(), d.top(), 1, d.height()), b);
+  p->fillRect(QRect(d.right(), d.top(), 1, d.height()), b);
+  p.Touch(d);
+}
+
+void CPainterDevice::InvertRect(const CDCState& s, const CRect& r) {
+  Session p(*this, s, false);
+  if (!p || !IsRaster()) return;
+  QRect d = DevRect(s, r);
+  if (d.isEmpty()) return;
+  p->setCompositionMode(QPainter::RasterOp_NotDestination);
+  p->fillRect(d, Qt::white);
+  p.Touch(d);
+}
+
+// A dotted frame drawn by inverting, so drawing it again removes it.
+void CPainterDevice::DrawFocusRect(const CDCState& s, const CRect& r) {
+  Session p(*this, s, false);
+  if (!p || !IsRaster()) return;
+  QRect d = DevRect(s, r);
+  if (d.isEmpty()) return;
+  p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  QImage* img = m_image;
+  double dpr = img->devicePixelRatioF();
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) p->fillRect(QRectF(x, y, 1, 1), Qt::white);
+  };
+  for (int x = d.left(); x <= d.right(); ++x) { dot(x, d.top()); if (d.height() > 1) dot(x, d.bottom()); }
+  for (int y = d.top() + 1; y < d.bottom(); ++y) { dot(d.left(), y); if (d.width() > 1) dot(d.right(), y); }
+  (void)dpr;
+  p.Touch(d);
+}
+
+CSize CPainterDevice::GetTextExtent(const CDCState& s, std::string_view text) {
+  qvx::ResolvedFont f = qvx::ResolveFont(s.font);
+  double adv = qvx::ReferenceAdvance(f, qvx::FontText(s.font, text)) * f.Scale() * f.xStretch;
+  double h = (f.metrics.ascent + f.metrics.descent) * f.Scale();
+  return CSize(static_cast<int>(std::lround(adv)), static_cast<int>(std::lround(h)));
+}
+
+void CPainterDevice::GetTextMetrics(const CDCState& s, TEXTMETRIC* tm) {
+  qvx::ResolvedFont f = qvx::ResolveFont(s.font);
+  double k = f.Scale();
+  *tm = TEXTMETRIC{};
+  tm->tmAscent = static_cast<LONG>(std::lround(f.metrics.ascent * k));
+  tm->tmDescent = static_cast<LONG>(std::lround(f.metrics.descent * k));
+  tm->tmHeight = tm->tmAscent + tm->tmDescent;
+  tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - static_cast<LONG>(std::lround(f.em)));
+  tm->tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, f.metrics.leading) * k));
+  tm->tmAveCharWidth = static_cast<LONG>(std::lround(f.metrics.averageWidth * k * f.xStretch));
+  tm->tmMaxCharWidth = static_cast<LONG>(std::lround(f.metrics.maxWidth * k * f.xStretch));
+  tm->tmWeight = s.font.lfWeight;
+  tm->tmItalic = s.font.lfItalic;
+  tm->tmUnderlined = s.font.lfUnderline;
+  tm->tmPitchAndFamily = s.font.lfPitchAndFamily;
+  tm->tmCharSet = s.font.lfCharSet;
+}
+
+// Text is laid out in the reference font and scaled onto the device: it stays upright and
+// reads left to right whatever the signs of the mapping, and turns by the escapement.
+void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text, UINT options,
+                             const CRect* rect, const int* dx) {
+  Session p(*this, s, false);
+  if (!p) return;
+  qvx::ResolvedFont f = qvx::ResolveFont(s.font);
+  QString str = qvx::FontText(s.font, text);
+  // Logical -> device size of the em along y; glyph widths follow x.
+  double ky = std::fabs(ScaleY(s)) * f.Scale();
+  double kx = std::fabs(ScaleX(s)) * f.Scale() * f.xStretch;
+  if (ky <= 0 || kx <= 0) return;
+  double width = qvx::ReferenceAdvance(f, str);
+  if (dx) {
+    double sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) sum += dx[i];
+    width = sum * std::fabs(ScaleX(s)) / kx;
+  }
+  double ascent = f.metrics.ascent, descent = f.metrics.descent;
+
+  double ox = 0, oy = 0;  // reference-font offset of the baseline start from the point
+  UINT h = s.textAlign & TA_HORZ_MASK, v = s.textAlign & TA_VERT_MASK;
+  if (h == TA_RIGHT) ox = -width;
+  else if (h == TA_CENTER) ox = -width / 2;
+  if (v == TA_TOP) oy = ascent;
+  else if (v == TA_BOTTOM) oy = -descent;
+
+  QPoint d = Dev(s, pt);
+  p->setRenderHint(QPainter::Antialiasing, true);
+  p->setRenderHint(QPainter::TextAntialiasing, true);
+  p->translate(d);
+  if (s.font.lfEscapement != 0) p->rotate(-s.font.lfEscapement / 10.0);
+  p->scale(kx, ky);
+  QRectF cell(ox, oy - ascent, width, ascent + descent);
+  if (s.bkMode == OPAQUE) p->fillRect(cell, ToQColor(s.bkColor));
+  p->setFont(f.font);
+  p->setPen(ToQColor(s.textColor));
+  p->setBackgroundMode(Qt::TransparentMode);
+  if (dx) {
+    double x = ox;
+    double perLogical = std::fabs(ScaleX(s)) / kx;
+    for (int i = 0; i < str.size() && i < static_cast<int>(text.size()); ++i) {
+      p->drawText(QPointF(x, oy), QString(str[i]));
+      x += dx[i] * perLogical;
+    }
+  } else {
+    p->drawText(QPointF(ox, oy), str);
+  }
+  p.Touch(p->transform().mapRect(cell).adjusted(-2, -2, 2, 2));
+}
+
+COLORREF CPainterDevice::SetPixel(const CDCState& s, CPoint pt, COLORREF c) {
+  if (!m_image) return 0xFFFFFFFF;
+  Session p(*this, s, false);
+  if (!p) return 0xFFFFFFFF;
+  QPoint d = Dev(s, pt);
+  p->fillRect(QRect(d, QSize(1, 1)), ToQColor(c));
+  p.Touch(QRect(d, QSize(1, 1)));
+  return c;
+}
+
+COLORREF CPainterDevice::GetPixel(const CDCState& s, CPoint pt) {
+  if (!m_image) return 0xFFFFFFFF;
+  std::unique_lock<std::mutex> lock;
+  if (m_lock) lock = m_lock();
+  QPoint d = Dev(s, pt);
+  double dpr = m_image->devicePixelRatioF();
+  int x = static_cast<int>(std::floor(d.x() * dpr)), y = static_cast<int>(std::floor(d.y() * dpr));
+  if (!m_image->rect().contains(x, y)) return 0xFFFFFFFF;
+  if (s.clip && !s.clip->PtInRect(CPoint(d.x(), d.y()))) return 0xFFFFFFFF;
+  return FromQRgb(m_image->pixel(x, y));
+}
+
+BOOL CPainterDevice::BitBlt(const CDCState& s, const CRect& dst, CDC* src, CPoint srcPos, CSize srcSize,
+                            DWORD rop) {
+  Session p(*this, s, false);
+  if (!p) return FALSE;
+  QRect d = DevRect(s, dst);
+  if (rop == BLACKNESS || rop == WHITENESS) {
+    p->fillRect(d, rop == BLACKNESS ? Qt::black : Qt::white);
+    p.Touch(d);
+    return TRUE;
+  }
+  if (rop == DSTINVERT) {
+    if (!IsRaster()) return FALSE;
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p->fillRect(d, Qt::white);
+    p.Touch(d);
+    return TRUE;
+  }
+  if (rop == PATCOPY) {
+    QBrush b = MakeBrush(s.brush, R2_COPYPEN);
+    if (b.style() != Qt::NoBrush) p->fillRect(d, b);
+    p.Touch(d);
+    return TRUE;
+  }
+  auto* sd = src ? dynamic_cast<CPainterDevice*>(src->GetDevice()) : nullptr;
+  if (!sd || !sd->m_image || sd->m_image->isNull()) return FALSE;
+  const CDCState& ss = src->GetState();
+  QRect sr = DevRect(ss, CRect(srcPos, srcSize));
+  double sdpr = sd->m_image->devicePixelRatioF();
+  QRectF srcPixels(sr.left() * sdpr, sr.top() * sdpr, sr.width() * sdpr, sr.height() * sdpr);
+  QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
+  switch (rop) {
+    case SRCCOPY: mode = QPainter::CompositionMode_Source; break;
+    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
+    default: break;
+  }
+  if (!IsRaster() && mode != QPainter::CompositionMode_Source) mode = QPainter::CompositionMode_SourceOver;
+  // Copying within one image goes through a copy of the source part.
+  QImage part = sd->m_image->copy(srcPixels.toRect());
+  p->setCompositionMode(mode);
+  p->drawImage(QRectF(d), part);
+  p.Touch(d);
+  return TRUE;
+}
+
+std::unique_ptr<CDCDevice> CreateMemoryDevice(int dpi) {
+  auto dev = std::make_unique<CPainterDevice>(static_cast<QImage*>(nullptr), dpi);
+  dev->FollowSelectedBitmap();
+  return dev;
+}
+
+CImageDC::CImageDC(QImage* image, int dpi) : CDC(std::make_unique<CPainterDevice>(image, dpi)) {}
+
+QImage* CImageDC::GetImage() const { return static_cast<CPainterDevice*>(GetDevice())->Image(); }

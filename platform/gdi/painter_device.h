@@ -1,0 +1,76 @@
+#pragma once
+// The device that turns CDC calls into QPainter drawing on an image or a printer page.
+// Device coordinates are the target's device-independent pixels (printer dots on a
+// printer); an image with a device-pixel ratio is drawn at full resolution.
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/gdi/dc.h"
+
+class QPaintDevice;
+
+class CPainterDevice : public CDCDevice {
+public:
+  // Draws into an image owned by the caller (it must outlive the device).
+  explicit CPainterDevice(QImage* image, int dpi = 96);
+  // Draws through a painter that stays open on a paint device (printers, PDF).
+  CPainterDevice(QPainter* painter, QPaintDevice* device, int dpi);
+  ~CPainterDevice() override;
+
+  QImage* Image() const { return m_image; }
+  // Makes the device draw into whatever bitmap is selected into its DC (memory DCs).
+  void FollowSelectedBitmap() { m_memory = true; }
+  void SetImage(QImage* image) { m_image = image; }
+  // Called with the device rectangle each drawing call touched.
+  void SetTouchedCallback(std::function<void(const QRect&)> cb) { m_touched = std::move(cb); }
+  // Held while each call draws (a window's image may be drawn from another thread).
+  void SetLock(std::function<std::unique_lock<std::mutex>()> lock) { m_lock = std::move(lock); }
+
+  void Polyline(const CDCState& s, const CPoint* pts, int count) override;
+  void Polygon(const CDCState& s, const CPoint* pts, int count) override;
+  void PolyBezier(const CDCState& s, const CPoint* pts, int count) override;
+  void Rectangle(const CDCState& s, const CRect& r) override;
+  void RoundRect(const CDCState& s, const CRect& r, CPoint corner) override;
+  void Ellipse(const CDCState& s, const CRect& r) override;
+  void Arc(const CDCState& s, const CRect& r, CPoint start, CPoint end) override;
+  void Pie(const CDCState& s, const CRect& r, CPoint start, CPoint end) override;
+  void FillRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) override;
+  void FrameRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) override;
+  void InvertRect(const CDCState& s, const CRect& r) override;
+  void DrawFocusRect(const CDCState& s, const CRect& r) override;
+  void Path(const CDCState& s, const CDCPath& path, bool fill, bool stroke) override;
+  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT options, const CRect* rect,
+               const int* dx) override;
+  CSize GetTextExtent(const CDCState& s, std::string_view text) override;
+  void GetTextMetrics(const CDCState& s, TEXTMETRIC* tm) override;
+  COLORREF SetPixel(const CDCState& s, CPoint p, COLORREF c) override;
+  COLORREF GetPixel(const CDCState& s, CPoint p) override;
+  BOOL BitBlt(const CDCState& s, const CRect& dst, CDC* src, CPoint srcPos, CSize srcSize,
+              DWORD rop) override;
+  int GetDeviceCaps(int index) const override;
+  void BitmapSelected(CBitmap* bitmap) override;
+
+protected:
+  class Session;
+  QPaintDevice* Target() const;
+  bool IsRaster() const { return m_image != nullptr; }
+
+  QImage* m_image = nullptr;
+  QPainter* m_painter = nullptr;  // persistent painter, or null for per-call painters
+  QPaintDevice* m_device = nullptr;
+  int m_dpi = 96;
+  bool m_memory = false;  // draws into the selected bitmap
+  std::function<void(const QRect&)> m_touched;
+  std::function<std::unique_lock<std::mutex>()> m_lock;
+};
+
+// A DC that draws into an image (white until drawn on).
+class CImageDC : public CDC {
+public:
+  explicit CImageDC(QImage* image, int dpi = 96);
+  QImage* GetImage() const;
+};

@@ -1,0 +1,83 @@
+#include "platform/gdi/qt_fonts.h"
+
+#include <QFontMetricsF>
+#include <QRawFont>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/gdi/font_names.h"
+
+namespace qvx {
+
+namespace {
+
+using Key = std::tuple<std::string, int, bool, bool, bool>;
+
+struct Entry {
+  QFont font;
+  FontMetricsRef metrics;
+};
+
+std::mutex gMutex;
+
+const Entry& Lookup(const LOGFONT& lf) {
+  static std::map<Key, Entry> cache;
+  std::string face = lf.FaceName();
+  int weight = lf.lfWeight <= 0 ? 400 : std::min<int>(lf.lfWeight, 1000);
+  Key key{face + '\x01' + std::to_string(lf.lfPitchAndFamily), weight, lf.lfItalic != 0,
+          lf.lfUnderline != 0, lf.lfStrikeOut != 0};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+
+  QFont f(QString::fromStdString(SubstituteFontFace(face, lf.lfPitchAndFamily)));
+  f.setPixelSize(static_cast<int>(kReferenceEm));
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setItalic(lf.lfItalic != 0);
+  f.setUnderline(lf.lfUnderline != 0);
+  f.setStrikeOut(lf.lfStrikeOut != 0);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  // The music font draws its own glyphs only: a missing one shows as missing.
+  if (IsMusicFace(face)) f.setStyleStrategy(QFont::NoFontMerging);
+
+  QFontMetricsF fm(f);
+  Entry e;
+  e.font = f;
+  e.metrics.ascent = fm.ascent();
+  e.metrics.descent = fm.descent();
+  e.metrics.leading = fm.leading();
+  e.metrics.averageWidth = fm.averageCharWidth();
+  e.metrics.maxWidth = fm.maxWidth();
+  return cache.emplace(key, e).first->second;
+}
+
+}  // namespace
+
+ResolvedFont ResolveFont(const LOGFONT& lf) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  const Entry& e = Lookup(lf);
+  ResolvedFont r;
+  r.font = e.font;
+  r.metrics = e.metrics;
+  double cell = e.metrics.ascent + e.metrics.descent;
+  if (lf.lfHeight < 0) r.em = -static_cast<double>(lf.lfHeight);
+  else if (lf.lfHeight > 0) r.em = lf.lfHeight * kReferenceEm / (cell > 0 ? cell : kReferenceEm);
+  else r.em = 13.0 * kReferenceEm / (cell > 0 ? cell : kReferenceEm);
+  if (lf.lfWidth != 0 && e.metrics.averageWidth > 0 && r.em > 0)
+    r.xStretch = std::abs(lf.lfWidth) / (e.metrics.averageWidth * r.em / kReferenceEm);
+  return r;
+}
+
+QString FontText(const LOGFONT& lf, std::string_view bytes) {
+  std::u32string cps = DecodeFontText(lf.FaceName(), bytes);
+  return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()));
+}
+
+double ReferenceAdvance(const ResolvedFont& f, const QString& text) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return QFontMetricsF(f.font).horizontalAdvance(text);
+}
+
+}  // namespace qvx

@@ -1,0 +1,35 @@
+#pragma once
+// LOGFONT -> QFont. Text is laid out with an unhinted reference font of em 1000 pixels and
+// scaled linearly, so measured extents do not depend on the zoom.
+#include <QFont>
+#include <QString>
+
+#include <string_view>
+
+#include "platform/gdi/gdi_objects.h"
+
+namespace qvx {
+
+constexpr double kReferenceEm = 1000.0;
+
+struct FontMetricsRef {
+  double ascent = 0, descent = 0, leading = 0;  // at the reference em
+  double averageWidth = 0, maxWidth = 0;
+};
+
+struct ResolvedFont {
+  QFont font;              // pixel size = kReferenceEm
+  FontMetricsRef metrics;  // at the reference em
+  double em = 0;           // em height in logical units
+  double xStretch = 1.0;   // horizontal factor from lfWidth
+  double Scale() const { return em / kReferenceEm; }
+};
+
+// The font for a record; thread-safe.
+ResolvedFont ResolveFont(const LOGFONT& lf);
+// Bytes -> text for the record's face.
+QString FontText(const LOGFONT& lf, std::string_view bytes);
+// Advance width of text at the reference em.
+double ReferenceAdvance(const ResolvedFont& f, const QString& text);
+
+}  // namespace qvx
