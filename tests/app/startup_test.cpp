@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include "app/child_frame.h"
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "midi/midi_output.h"
+#include "model/document.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/profile.h"
+#include "platform/ui/placement.h"
+
+namespace {
+class StartupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetProfilePath(dir.filePath("profile.ini").toStdString());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+  }
+  void TearDown() override {
+    app.reset();
+    QApplication::processEvents();
+    SetProfilePath("");
+  }
+  CQVX20App& Start(std::vector<std::string> args = {}, std::unique_ptr<CQVX20App> instance = nullptr) {
+    app = instance ? std::move(instance) : std::make_unique<CQVX20App>();
+    app->SetCommandLine(std::move(args));
+    EXPECT_TRUE(app->InitInstance());
+    return *app;
+  }
+  CMainFrame& Frame() { return *app->GetMainFrame(); }
+  std::size_t Songs() const { return app->GetOpenDocuments().size(); }
+
+  QTemporaryDir dir;
+  std::unique_ptr<CQVX20App> app;
+};
+
+// Opens every song "successfully" without reading it, to start with a file named.
+class OpenAnythingApp : public CQVX20App {
+public:
+  CDocument* OpenDocumentFile(const char* path) override {
+    opened.push_back(path);
+    return &stand_in;
+  }
+  std::vector<std::string> opened;
+  CQVX20Doc stand_in{'s'};
+};
+
+struct CaptureDevice : IMidiOutDevice {
+  explicit CaptureDevice(std::vector<DWORD>* out) : sent(out) {}
+  bool Open(int) override { return true; }
+  void Close() override {}
+  void SendShort(DWORD m) override { sent->push_back(m); }
+  void Reset() override {}
+  std::vector<DWORD>* sent;
+};
+}  // namespace
+
+TEST(ProgramDir, UpToAndIncludingTheLastSeparator) {
+  EXPECT_EQ(ProgramDirFromPath("/usr/lib/qvx20/QVX20"), "/usr/lib/qvx20/");
+  EXPECT_EQ(ProgramDirFromPath("/QVX20"), "/");
+  EXPECT_EQ(ProgramDirFromPath("QVX20"), "");
+  EXPECT_EQ(ProgramDirFromPath(""), "");
+}
+
+TEST(MusicFont, Description) {
+  LOGFONT lf;
+  lf.lfHeight = 5;
+  LOGFONT& r = GetMusicLogFont(lf);
+  EXPECT_EQ(&r, &lf);
+  EXPECT_EQ(lf.lfHeight, -120);
+  EXPECT_EQ(lf.lfWeight, 400);
+  EXPECT_EQ(lf.lfItalic, 0);
+  EXPECT_EQ(lf.lfPitchAndFamily, 0x20);
+  EXPECT_EQ(lf.FaceName(), "Veskar Special");
+}
+
+TEST(ClockText, TwelveHourWithTwoSpacesAndATrailingBlank) {
+  EXPECT_EQ(CMainFrame::FormatClockTime(12, 5), "12:05  PM ");
+  EXPECT_EQ(CMainFrame::FormatClockTime(0, 5), "12:05  AM ");
+  EXPECT_EQ(CMainFrame::FormatClockTime(9, 7), "9:07  AM ");
+  EXPECT_EQ(CMainFrame::FormatClockTime(23, 59), "11:59  PM ");
+}
+
+TEST_F(StartupTest, MissingProfileValuesGiveTheDefaults) {
+  gLengthControl = 7;
+  Start();
+  EXPECT_EQ(gLengthControl, 1);
+  EXPECT_EQ(app->GetMidiDevice(), -1);
+  EXPECT_EQ(Frame().GetMidiOutput()->GetDevice(), -1);
+  EXPECT_TRUE(Frame().GetMidiOutput()->IsOpen());
+  EXPECT_FALSE(Frame().GetToolState().GetAutoReturn());
+  EXPECT_EQ(gProgramDir, Utf8ToCp1252(QCoreApplication::applicationDirPath().toStdString()) + "/");
+  EXPECT_NE(app->GetSpareMidiOutput(), nullptr);
+  EXPECT_FALSE(app->GetSpareMidiOutput()->IsOpen());
+}
+
+TEST_F(StartupTest, StoredSettingsAreRead) {
+  WriteProfileInt("Settings", "Length Control", 0);
+  WriteProfileInt("Settings", "Midi Device", 2);
+  WriteProfileInt("Settings", "AutoReturn", 1);
+  Start();
+  EXPECT_EQ(gLengthControl, 0);
+  EXPECT_EQ(app->GetMidiDevice(), 2);
+  EXPECT_EQ(Frame().GetMidiOutput()->GetDevice(), 2);
+  EXPECT_TRUE(Frame().GetToolState().GetAutoReturn());
+}
+
+TEST_F(StartupTest, WithoutAFileTheShellsNewIsSwallowedAndTheChooserMakesTheSong) {
+  Start();
+  ASSERT_EQ(Songs(), 1u);
+  auto* doc = dynamic_cast<CQVX20Doc*>(app->GetOpenDocuments().front());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), "Tablature 1");
+  EXPECT_TRUE(doc->IsEditing());
+  Frame().SendCommand(cmd::FileNew);
+  EXPECT_EQ(Songs(), 2u);
+}
+
+TEST_F(StartupTest, WithAFileTheUsersFirstNewMakesASong) {
+  auto instance = std::make_unique<OpenAnythingApp>();
+  OpenAnythingApp* raw = instance.get();
+  Start({"/music/song.gxw"}, std::move(instance));
+  EXPECT_EQ(raw->opened, std::vector<std::string>{"/music/song.gxw"});
+  EXPECT_EQ(Songs(), 0u);  // no chooser
+  Frame().SendCommand(cmd::FileNew);
+  EXPECT_EQ(Songs(), 1u);
+}
+
+TEST_F(StartupTest, AnUnknownFileIsReportedAndStartUpGoesOn) {
+  CCapturingMessageBox boxes;
+  Start({"/music/notes.txt"});
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(Songs(), 1u);
+  EXPECT_TRUE(Frame().isVisible());
+}
+
+TEST_F(StartupTest, MainWindowHasItsBarsStatusPanesAndFileTypes) {
+  Start();
+  for (int b = 0; b < CMainFrame::kBarCount; ++b) {
+    CToolBarEx* bar = Frame().GetBar(static_cast<CMainFrame::Bar>(b));
+    ASSERT_NE(bar, nullptr) << b;
+    EXPECT_EQ(bar->windowTitle(), CMainFrame::kBars[b].caption);
+    EXPECT_EQ(bar->GetBarId(), CMainFrame::kBars[b].barId);
+    for (int i = 0; i < bar->GetCount(); ++i)
+      if (bar->GetItemID(i)) EXPECT_FALSE(bar->GetItemAction(i)->icon().isNull()) << b << " " << i;
+  }
+  // The new song is edited: Tab Edit and Main Editing show, the flagged bars do not.
+  EXPECT_TRUE(Frame().GetBar(CMainFrame::MainBar)->isVisible());
+  EXPECT_TRUE(Frame().GetBar(CMainFrame::TabEdit)->isVisible());
+  EXPECT_TRUE(Frame().GetBar(CMainFrame::MainEditing)->isVisible());
+  EXPECT_FALSE(Frame().GetBar(CMainFrame::Notes)->isVisible());
+  EXPECT_EQ(Frame().toolBarArea(Frame().GetBar(CMainFrame::TabEdit)), Qt::LeftToolBarArea);
+  // Check styles: Notes 4, 9 and 12 are separators.
+  CToolBarEx* notes = Frame().GetBar(CMainFrame::Notes);
+  EXPECT_EQ(notes->GetItemID(4), 0u);
+  EXPECT_TRUE(notes->GetButtonStyle(3) & TBBS_CHECKBOX);
+  EXPECT_TRUE(notes->GetButtonStyle(13) & TBBS_WRAPPED);
+
+  CStatusBar& status = Frame().GetStatusBar();
+  ASSERT_EQ(status.GetCount(), 6);
+  EXPECT_EQ(status.GetItemID(4), 116u);
+  EXPECT_EQ(status.GetItemID(5), 117u);
+  Frame().OnIdleUpdate();
+  EXPECT_TRUE(status.GetPaneText(5).find("M ") != std::string::npos);
+
+  QString data = dir.filePath("data");
+  QFile desktop(data + "/applications/qvx20.desktop");
+  ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+  QByteArray d = desktop.readAll();
+  EXPECT_TRUE(d.contains("MimeType=application/x-qvx20-song;application/x-qvx20-lesson;"));
+  QFile mime(data + "/mime/packages/qvx20.xml");
+  ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+  QByteArray m = mime.readAll();
+  for (const char* glob : {"*.gxw", "*.xrc", "*.pqn"}) EXPECT_TRUE(m.contains(glob)) << glob;
+}
+
+TEST_F(StartupTest, SecondStartRestoresPlacementToolbarsAndAutoReturn) {
+  Start();
+  Frame().showNormal();
+  Frame().setGeometry(50, 60, 900, 650);
+  Frame().addToolBar(Qt::BottomToolBarArea, Frame().GetBar(CMainFrame::MainBar));
+  Frame().SendCommand(cmd::ReturnToNote);
+  Frame().OnClose();
+  app.reset();
+  EXPECT_EQ(GetProfileString("WindowLocs", "MainFrm"), "0,1,50,60,950,710");
+  EXPECT_EQ(GetProfileInt("Settings", "AutoReturn", 0), 1);
+
+  Start();
+  EXPECT_EQ(Frame().geometry(), QRect(50, 60, 900, 650));
+  EXPECT_EQ(Frame().toolBarArea(Frame().GetBar(CMainFrame::MainBar)), Qt::BottomToolBarArea);
+  EXPECT_TRUE(Frame().GetToolState().GetAutoReturn());
+  // Restored bar state never shows a flagged editing bar.
+  EXPECT_FALSE(Frame().GetBar(CMainFrame::Dynamics)->isVisible());
+}
+
+TEST_F(StartupTest, EditBarsFollowTheFlagsAndEditing) {
+  Start();
+  Frame().SendCommand(cmd::NoteSymbolsBar);   // Notes
+  Frame().SendCommand(cmd::GraphicsBar);      // Graphics
+  EXPECT_TRUE(Frame().GetBar(CMainFrame::Notes)->isVisible());
+  Frame().ShowEditBars(FALSE);
+  for (int b = CMainFrame::TabEdit; b < CMainFrame::kBarCount; ++b)
+    EXPECT_FALSE(Frame().GetBar(static_cast<CMainFrame::Bar>(b))->isVisible()) << b;
+  Frame().ShowEditBars(TRUE);
+  for (int b = CMainFrame::TabEdit; b < CMainFrame::kBarCount; ++b) {
+    bool expected = b == CMainFrame::TabEdit || b == CMainFrame::MainEditing || b == CMainFrame::Notes ||
+                    b == CMainFrame::Graphics;
+    EXPECT_EQ(Frame().GetBar(static_cast<CMainFrame::Bar>(b))->isVisible(), expected) << b;
+  }
+  // Enable Editing on the song switches editing off and hides the bars; again brings them back.
+  auto* doc = dynamic_cast<CQVX20Doc*>(app->GetOpenDocuments().front());
+  Frame().SendCommand(cmd::EnableEditing);
+  EXPECT_FALSE(doc->IsEditing());
+  EXPECT_FALSE(Frame().GetBar(CMainFrame::TabEdit)->isVisible());
+  Frame().SendCommand(cmd::EnableEditing);
+  EXPECT_TRUE(doc->IsEditing());
+  EXPECT_TRUE(Frame().GetBar(CMainFrame::Notes)->isVisible());
+}
+
+TEST_F(StartupTest, ToolButtonsAndKeysSwitchTheTool) {
+  Start();
+  CMainFrame& f = Frame();
+  for (int b = CMainFrame::TabEdit; b < CMainFrame::kBarCount; ++b) {
+    CToolBarEx* bar = f.GetBar(static_cast<CMainFrame::Bar>(b));
+    for (int i = 0; i < bar->GetCount(); ++i) {
+      UINT id = bar->GetItemID(i);
+      bool duration = id >= cmd::WholeNote && id <= cmd::ThirtySecondNote;
+      if (!duration && !CToolState::IsToolCommand(id)) continue;
+      bar->GetItemAction(i)->trigger();
+      if (duration) EXPECT_EQ(f.GetToolState().GetDurationCommand(), id);
+      else EXPECT_EQ(f.GetToolCommand(), id == cmd::Select ? 1u : id) << id;
+      EXPECT_TRUE(bar->GetItemAction(i)->isChecked()) << id;
+    }
+  }
+  // Keys post their command; Ctrl gives the taps.
+  const struct {
+    int key;
+    bool ctrl;
+    UINT command;
+  } keys[] = {{'1', false, 32876}, {'1', true, 32881}, {'P', true, 32870}, {vk::Up, false, 32869}, {'T', true, 32885}};
+  for (const auto& k : keys) {
+    bool ctrl = k.ctrl;
+    CMainFrame::s_ctrlOverride = &ctrl;
+    f.SelectToolByKey(k.key);
+    CMainFrame::s_ctrlOverride = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(f.GetToolCommand(), k.command) << k.key;
+    EXPECT_EQ(f.GetToolKind(), ToolKind::Mark);
+  }
+  UINT before = f.GetToolCommand();
+  f.SelectToolByKey('Q');
+  QApplication::processEvents();
+  EXPECT_EQ(f.GetToolCommand(), before);
+}
+
+TEST_F(StartupTest, TipOfTheDayIsInsertedOnceHoweverOftenTheMenuOpens) {
+  Start();
+  QMenuBar* bar = Frame().menuBar();
+  QMenu* help = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text() == "&Help") help = a->menu();
+  ASSERT_NE(help, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    emit help->aboutToShow();
+    Frame().OnInitMenu(bar);
+  }
+  int tips = 0;
+  for (QAction* a : help->actions()) tips += a->text() == "Ti&p of the Day..." ? 1 : 0;
+  EXPECT_EQ(tips, 1);
+  ASSERT_GE(help->actions().size(), 2);
+  EXPECT_EQ(help->actions()[0]->text(), "Ti&p of the Day...");
+  EXPECT_TRUE(help->actions()[1]->isSeparator());
+}
+
+TEST_F(StartupTest, PlayNoteSendsProgramChangeOnlyForAProgram) {
+  std::vector<DWORD> sent;
+  CMidiOutput::SetDeviceFactory([&](int) { return std::make_unique<CaptureDevice>(&sent); });
+  Start();
+  Frame().PlayNote(64, 100, 2, -1);
+  EXPECT_EQ(sent, (std::vector<DWORD>{0x00644092}));
+  sent.clear();
+  Frame().PlayNote(60, 0, 0, 27);
+  EXPECT_EQ(sent, (std::vector<DWORD>{0x00001BC0, 0x00003C90}));
+  CMidiOutput::SetDeviceFactory(nullptr);
+}
+
+TEST_F(StartupTest, ClosingASongWithChangedInformationAsksFirst) {
+  Start();
+  auto* doc = dynamic_cast<CQVX20Doc*>(app->GetOpenDocuments().front());
+  doc->SetInfoChanged(TRUE);
+  doc->SetModifiedFlag(true);
+  CCapturingMessageBox boxes;
+  boxes.answers = {IDNO, IDNO};
+  Frame().MDIGetActive()->OnClose();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].text, "The file has changed. Do you want to save the changes?");
+  EXPECT_EQ(boxes.shown[1].text, "Save changes to Tablature 1?");
+  EXPECT_EQ(Songs(), 0u);
+  EXPECT_NE(GetProfileString("WindowLocs", "TabFrame"), "");
+}

@@ -1,0 +1,2 @@
+set(QVX_TEST_DEPS platform_ui)
+set(QVX_TEST_GUI ON)
