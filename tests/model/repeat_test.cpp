@@ -119,3 +119,42 @@ TEST(MidiFileEvent, SeventeenByteRecord) {
   EXPECT_EQ(copy, e);
 }
 }  // namespace
+
+#include "model/document.h"
+#include "model/tempo_change.h"
+
+namespace {
+TEST(TempoChange, MicrosecondsFollowTheSongTempo) {
+  CQVX20Doc doc;  // a new song plays at 100 beats per minute
+  ASSERT_EQ(doc.GetTempo(), 100.0f);
+  struct Case {
+    float factor;
+    std::int32_t us;
+  };
+  for (Case c : {Case{1.0f, 600000}, Case{2.0f, 300000}, Case{0.5f, 1200000}, Case{0.0f, 600000}}) {
+    CTempoChange t;
+    t.SetDocument(&doc);
+    t.SetFactor(c.factor);
+    EXPECT_EQ(t.GetMicrosecondsPerQuarter(), c.us) << c.factor;  // factor 0 plays at the song tempo
+  }
+  CTempoChange t;
+  t.SetDocument(&doc);
+  t.SetTempo(75.0f);
+  EXPECT_FLOAT_EQ(t.GetFactor(), 0.75f);
+  EXPECT_EQ(t.GetMicrosecondsPerQuarter(), 800000);
+}
+
+TEST(TempoChange, EightByteRecord) {
+  const auto bytes = Bytes({0xC0, 0x03, 0, 0, 0, 0, 0, 0x40});  // tick 960, factor 2.0
+  CTempoChange t;
+  CArchive in(bytes);
+  t.Read(in);
+  EXPECT_EQ(t.GetTick(), 960u);
+  EXPECT_EQ(t.GetFactor(), 2.0f);
+  CArchive out;
+  t.Write(out);
+  EXPECT_EQ(out.GetBuffer(), bytes);
+  CArchive cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 6));
+  EXPECT_THROW(t.Read(cut), CArchiveException);
+}
+}  // namespace
