@@ -164,6 +164,59 @@ BOOL CBarInfo2::HasEventsInBothVoices(int track) const {
   return (CountEvents(track, 0) > 0 && CountEvents(track, 1) > 0) ? TRUE : FALSE;
 }
 
+BOOL CBarInfo2::HasNotes(int track) const {
+  if (!m_pContext || !m_pContext->IsTablatureTrack(track)) return FALSE;
+  for (int v = 0; v < kEditedVoices; ++v) {
+    const CEventList* list = Voice(track, v);
+    const int first = FindFirstEvent(track, v);
+    const int n = CountEvents(track, v);
+    for (int i = first; list && i < first + n; ++i)
+      if (!(*list)[static_cast<std::size_t>(i)]->IsRest()) return TRUE;
+  }
+  return FALSE;
+}
+
+void CBarInfo2::CollectNotes(std::vector<CNote2*>* out, int track, int voice) const {
+  const CEventList* list = Voice(track, voice);
+  const int first = FindFirstEvent(track, voice);
+  const int n = CountEvents(track, voice);
+  for (int i = first; list && i < first + n; ++i) (*list)[static_cast<std::size_t>(i)]->CollectNotes(out);
+}
+
+int CBarInfo2::DeleteEvents(int track) {
+  for (int v = 0; v < kEditedVoices; ++v) {
+    CEventList* list = Voice(track, v);
+    const int first = FindFirstEvent(track, v);
+    const int n = CountEvents(track, v);
+    if (list && n > 0) list->erase(list->begin() + first, list->begin() + first + n);
+  }
+  return 1;
+}
+
+void CBarInfo2::SelectEvents(int track) {
+  for (int v = 0; v < kEditedVoices; ++v) {
+    CEventList* list = Voice(track, v);
+    const int first = FindFirstEvent(track, v);
+    const int n = CountEvents(track, v);
+    for (int i = first; list && i < first + n; ++i) m_pContext->SelectEvent((*list)[static_cast<std::size_t>(i)].get());
+  }
+}
+
+int CBarInfo2::CopyEventsToClipboard(int track) {
+  for (int v = 0; v < kEditedVoices; ++v) {
+    CEventList* list = Voice(track, v);
+    const int first = FindFirstEvent(track, v);
+    const int n = CountEvents(track, v);
+    for (int i = first; list && i < first + n; ++i) {
+      const CEvent2& src = *(*list)[static_cast<std::size_t>(i)];
+      CEvent2 copy(src.GetTrack(), src.GetDocument());
+      copy.CopySelectionFrom(src);
+      m_pContext->AddEventToCopyBuffer(copy);
+    }
+  }
+  return 1;
+}
+
 void CBarInfo2::RegroupBeams(int track) {
   for (int v = 0; v < kEditedVoices; ++v) {
     CEventList* list = Voice(track, v);

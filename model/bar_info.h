@@ -39,6 +39,11 @@ public:
   virtual bool LookupBarEvent(std::uint32_t key, std::uint32_t* value) const = 0;
   // A track's events of one voice; null when there is no such track or voice.
   virtual CEventList* GetVoiceEvents(int track, int voice) const = 0;
+  virtual bool IsTablatureTrack(int track) const = 0;
+  // Adds an event to the song's selection without clearing it first.
+  virtual void SelectEvent(CEvent2* e) = 0;
+  // Hands a copy of an event to the copy buffer.
+  virtual void AddEventToCopyBuffer(const CEvent2& e) = 0;
 };
 
 class CBarInfo2 : public CObject, public CSymbolOwner {
@@ -124,6 +129,16 @@ public:
   // Moves the bar's events of a track (all tracks for -1), then the bar, by delta ticks.
   std::uint32_t MoveBy(int delta, int track);
   BOOL HasEventsInBothVoices(int track) const;
+  // An event of voice 0 or 1 that is not a rest, on a tablature track.
+  BOOL HasNotes(int track) const;
+  // Appends the notes of the bar's events of one voice, event by event.
+  void CollectNotes(std::vector<CNote2*>* out, int track, int voice) const;
+  // Deletes the bar's events of voices 0 and 1 from the track's lists; the song rebuilds
+  // its index afterwards.
+  int DeleteEvents(int track);
+  void SelectEvents(int track);
+  // Hands the selected notes of each event of the bar to the copy buffer.
+  int CopyEventsToClipboard(int track);
   void RegroupBeams(int track);
   // The symbol or event part under p (x a tick offset from the bar's start, y in tenths of
   // the string spacing), or null.

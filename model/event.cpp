@@ -83,6 +83,11 @@ void CEvent2::MakeRest(const std::uint32_t& start, std::int16_t ticks) {
   m_start = start;
 }
 
+int CEvent2::CollectNotes(std::vector<CNote2*>* out) const {
+  for (const CNotePtr& n : m_notes) out->push_back(n.get());
+  return GetNoteCount();
+}
+
 int CEvent2::GetTopString() const {
   if (m_rest) return m_restPosition / 10;
   return -1;

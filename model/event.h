@@ -104,6 +104,8 @@ public:
   int GetNoteCount() const { return static_cast<int>(m_notes.size()); }
   CNote2* GetNoteAt(int i) const { return m_notes.at(static_cast<std::size_t>(i)).get(); }
   void DeleteAllNotes() { m_notes.clear(); }
+  // Appends a pointer to each note in order; returns the note count.
+  int CollectNotes(std::vector<CNote2*>* out) const;
   // For a rest the band of its rest position; for no notes -1.
   int GetTopString() const;
   int GetBottomString() const;

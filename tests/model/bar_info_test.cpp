@@ -63,6 +63,12 @@ public:
   CEventList* GetVoiceEvents(int track, int voice) const override {
     return track == 0 && voice >= 0 && voice < 4 ? &voices[voice] : nullptr;
   }
+  bool IsTablatureTrack(int track) const override { return track == 0 && tablature; }
+  void SelectEvent(CEvent2* e) override { selected.push_back(e); }
+  void AddEventToCopyBuffer(const CEvent2& e) override { copied.push_back(e.GetStartTick()); }
+  bool tablature = true;
+  std::vector<CEvent2*> selected;
+  std::vector<std::uint32_t> copied;
   CEvent2* Add(int voice, std::uint32_t start, int ticks, int beam) {
     auto e = std::make_unique<CEvent2>();
     e->SetStartTick(start);
@@ -303,6 +309,35 @@ TEST(Bar, EventsOfTheBarRegroupAndMove) {
   // An index that points past the list counts nothing.
   song.index[BarEventKey(1, 0, 0)] = 99 | kBarEventExists;
   EXPECT_EQ(song.bars[1]->CountEvents(0, 0), 0);
+}
+
+TEST(Bar, SelectCopyAndDeleteTheBarsEvents) {
+  FakeSong song(2);
+  CEvent2* a = song.Add(0, 0, 240, 0);
+  CEvent2* b = song.Add(1, 240, 240, 0);
+  song.Add(0, 480, 480, 0);
+  song.BuildIndex();
+  CBarInfo2& bar = *song.bars[0];
+  EXPECT_TRUE(bar.HasNotes(0));
+  a->MakeRest(0, 240);
+  b->MakeRest(240, 240);
+  EXPECT_FALSE(bar.HasNotes(0));
+  a->SetRest(FALSE);
+  song.tablature = false;
+  EXPECT_FALSE(bar.HasNotes(0));
+
+  bar.SelectEvents(0);
+  EXPECT_EQ(song.selected, (std::vector<CEvent2*>{a, b}));
+  EXPECT_EQ(bar.CopyEventsToClipboard(0), 1);
+  EXPECT_EQ(song.copied, (std::vector<std::uint32_t>{0, 240}));
+  std::vector<CNote2*> notes;
+  bar.CollectNotes(&notes, 0, 0);
+  EXPECT_TRUE(notes.empty());
+
+  EXPECT_EQ(bar.DeleteEvents(0), 1);
+  ASSERT_EQ(song.voices[0].size(), 1u);
+  EXPECT_EQ(song.voices[0][0]->GetStartTick(), 480u);
+  EXPECT_TRUE(song.voices[1].empty());
 }
 
 TEST(Bar, HitTestPrefersTheTopmostBarSymbolThenEvents) {
