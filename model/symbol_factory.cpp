@@ -1,9 +1,21 @@
 #include "model/symbol.h"
 
+#include "model/chord_text.h"
+#include "model/crescendo.h"
+#include "model/layer_symbols.h"
+#include "model/music_symbol.h"
+#include "model/text_symbol.h"
+
 // Each class of the table gets its case here as it is built; until then, and for every id
 // that names no class, the record is read as a plain symbol.
 std::unique_ptr<CQVXSymbol> CreateSymbolByType(std::uint8_t type) {
   switch (static_cast<SymbolType>(type)) {
+    case SymbolType::MusicSymbol: return std::make_unique<CQVXMusicSymbol>();
+    case SymbolType::Text: return std::make_unique<CQVXText>();
+    case SymbolType::Crescendo: return std::make_unique<CQVXCrescendo>();
+    case SymbolType::ChordText: return std::make_unique<CQVXChordText>();
+    case SymbolType::StavesLayer: return std::make_unique<CStavesLayerSymbol>();
+    case SymbolType::OwnerDraw: return std::make_unique<COwnerDrawSymbol>();
     default:
       break;
   }
