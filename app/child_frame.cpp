@@ -28,6 +28,7 @@ bool CChildFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext
   if (!CMDIChildWnd::LoadFrame(mainFrame, menuId, context)) return false;
   // Every song window takes the size of the last one closed.
   CRect saved = GetSavedWindowRect("TabFrame");
+  GetSubWindow()->setWindowIcon(mainFrame->windowIcon());
   if (saved.Width() > 0 && saved.Height() > 0) GetSubWindow()->resize(saved.Width(), saved.Height());
   else GetSubWindow()->resize(640, 420);
   QObject::connect(GetSubWindow(), &QMdiSubWindow::windowStateChanged, this,

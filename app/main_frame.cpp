@@ -96,7 +96,7 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::LoadFrame(UINT resourceId) {
   if (!CMDIFrameWnd::LoadFrame(resourceId)) return false;
   setWindowIcon(ToolbarArt::ProgramIcon());
-  resize(1000, 720);
+  resize(1100, 760);
   CreateBars();
   CreateStatusBar();
   // Output and input: devices chosen, neither opened.
@@ -121,6 +121,8 @@ void CMainFrame::CreateBars() {
   // Creation order differs from the member order.
   const Bar order[] = {MainBar, TabEdit, BarSymbols1, MainEditing, Dynamics, Notes, Notes2, Graphics, Fingerings};
   for (Bar b : order) {
+    // The symbol bars dock in rows of their own below the main row.
+    if (b == Dynamics || b == Graphics) addToolBarBreak(Qt::TopToolBarArea);
     auto bar = std::make_unique<CToolBarEx>();
     Qt::ToolBarArea area = b == TabEdit ? Qt::LeftToolBarArea : Qt::TopToolBarArea;
     bar->CreateEx(this, kBars[b].barId, area);

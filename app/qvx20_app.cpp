@@ -65,6 +65,7 @@ CQVX20App::CQVX20App() {
 }
 
 CQVX20App::~CQVX20App() {
+  CDocument::s_saveAsPrompt = nullptr;
   if (m_mainFrame) {
     CloseAllDocuments();
     m_mainFrame.reset();
@@ -88,6 +89,14 @@ BOOL CQVX20App::InitInstance() {
   CStartupSplash::EnableSplash(m_cmdInfo.m_bShowSplash);
   // 2-4, 6: no OLE, control containment or 3-D controls to set up; the profile is the INI file.
   if (!CResources::Get().GetMenu(res::MainFrame)) CResources::Get().LoadFolder(":/res/ui");
+  CDocument::s_saveAsPrompt = [this](CDocument& doc, CString& path) {
+    QString start = QString::fromStdString(Cp1252ToUtf8(path.empty() ? doc.GetTitle() : path));
+    QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), "Save As", start, "QVX Files (*.gxw *.xrc)");
+    if (chosen.isEmpty()) return false;
+    if (!chosen.endsWith(".gxw", Qt::CaseInsensitive) && !chosen.endsWith(".xrc", Qt::CaseInsensitive)) chosen += ".gxw";
+    path = Utf8ToCp1252(chosen.toStdString());
+    return true;
+  };
   // 5. The program directory.
   gProgramDir = ProgramDirFromPath(GetModuleFileName());
   // 7. Recent files.
@@ -140,6 +149,7 @@ BOOL CQVX20App::InitInstance() {
 }
 
 int CQVX20App::ExitInstance() {
+  CDocument::s_saveAsPrompt = nullptr;
   CStartupSplash::HideSplash();
   return CWinApp::ExitInstance();
 }

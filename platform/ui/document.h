@@ -50,7 +50,13 @@ public:
   using SaveAsPrompt = std::function<bool(CDocument& doc, CString& path)>;
   static inline SaveAsPrompt s_saveAsPrompt;
 
+  CDocument() {
+    m_commandMap.On(kCmdFileSave, [this] { DoFileSave(); });
+    m_commandMap.On(kCmdFileSaveAs, [this] { DoSave(nullptr); });
+  }
   ~CDocument() override = default;
+  static constexpr UINT kCmdFileSave = 57603;
+  static constexpr UINT kCmdFileSaveAs = 57604;
 
   // Views.
   void AddView(CViewLink* view) {
