@@ -2,6 +2,7 @@
 
 #include "model/chord_text.h"
 #include "model/crescendo.h"
+#include "model/grace.h"
 #include "model/layer_symbols.h"
 #include "model/music_symbol.h"
 #include "model/text_symbol.h"
@@ -12,6 +13,7 @@ std::unique_ptr<CQVXSymbol> CreateSymbolByType(std::uint8_t type) {
   switch (static_cast<SymbolType>(type)) {
     case SymbolType::MusicSymbol: return std::make_unique<CQVXMusicSymbol>();
     case SymbolType::Text: return std::make_unique<CQVXText>();
+    case SymbolType::Grace: return std::make_unique<CQVXGrace>();
     case SymbolType::Crescendo: return std::make_unique<CQVXCrescendo>();
     case SymbolType::ChordText: return std::make_unique<CQVXChordText>();
     case SymbolType::StavesLayer: return std::make_unique<CStavesLayerSymbol>();
