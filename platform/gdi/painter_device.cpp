@@ -216,11 +216,14 @@ void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
   QPen pen = MakePen(s);
   p->setPen(pen);
   p->setBrush(Qt::NoBrush);
-  if (poly.size() == 2 && pen.widthF() <= 1.0) {
-    p->drawLine(poly[0], poly[1]);
+  if (pen.widthF() <= 1.0) {
+    if (poly.size() == 2) p->drawLine(poly[0], poly[1]);
+    else p->drawPolyline(poly);
   } else {
-    p.Smooth(pen.widthF() > 1.0);
-    p->drawPolyline(poly);
+    // A wide pen is centred on the pixels of its path.
+    QPolygonF centred;
+    for (const QPoint& q : poly) centred << QPointF(q.x() + 0.5, q.y() + 0.5);
+    p->drawPolyline(centred);
   }
   int grow = static_cast<int>(std::ceil(pen.widthF())) + 1;
   p.Touch(poly.boundingRect().adjusted(-grow, -grow, grow, grow));

@@ -1,0 +1,284 @@
+// Drawing onto images: pen widths, the filled-shape edge rule, text placement under y-up
+// mappings, raster operations, window images, memory DCs and PDF output.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "platform/gdi/client_dc.h"
+#include "platform/gdi/music_font.h"
+#include "platform/gdi/painter_device.h"
+#include "platform/gdi/printer_dc.h"
+#include "platform/gdi/window_image.h"
+
+namespace {
+
+QImage White(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return img;
+}
+
+bool Dark(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 128; }
+
+// The box of dark pixels, or a null rectangle.
+QRect Ink(const QImage& img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Dark(img, x, y)) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+void PrepareScoreView(CDC& dc, int zoom, int vscroll) {
+  dc.SetMapMode(MM_ISOTROPIC);
+  dc.SetWindowExt(1440, -1440);
+  dc.SetWindowOrg(0, 210);
+  dc.SetViewportExt(zoom, zoom);
+  dc.SetViewportOrg(0, -3 * vscroll);
+}
+
+TEST(Render, PenWidthIsInLogicalUnits) {
+  // At viewport extent v, 1440 units are v pixels: a 10-unit pen is v / 144 pixels wide.
+  const struct { int zoom, pixels; } cases[] = {{1440, 10}, {720, 5}, {288, 2}, {100, 1}};
+  for (auto c : cases) {
+    QImage img = White(120, 120);
+    CImageDC dc(&img);
+    PrepareScoreView(dc, c.zoom, 0);
+    CPen pen(PS_SOLID, 10, RGB(0, 0, 0));
+    dc.SelectObject(&pen);
+    // A horizontal line 60 pixels below the top.
+    int y = 210 - 60 * 1440 / c.zoom + 1;
+    dc.MoveTo(0, y);
+    dc.LineTo(1440 * 100 / c.zoom, y);
+    int dark = 0;
+    for (int row = 0; row < img.height(); ++row) dark += Dark(img, 50, row);
+    EXPECT_EQ(dark, c.pixels) << "zoom " << c.zoom;
+  }
+}
+
+TEST(Render, FilledShapesLeaveOutTheirRightAndBottomEdges) {
+  QImage img = White(40, 40);
+  CImageDC dc(&img);
+  CBrush black(RGB(0, 0, 0));
+  dc.FillRect(CRect(10, 10, 20, 20), &black);
+  EXPECT_EQ(Ink(img), QRect(10, 10, 10, 10));
+
+  // With a pen the outline lies on the inside pixels; without one the fill is one
+  // pixel narrower and lower.
+  img.fill(Qt::white);
+  dc.SelectStockObject(BLACK_BRUSH);
+  dc.Rectangle(5, 5, 15, 25);
+  EXPECT_EQ(Ink(img), QRect(5, 5, 10, 20));
+  img.fill(Qt::white);
+  dc.SelectStockObject(NULL_PEN);
+  dc.Rectangle(5, 5, 15, 25);
+  EXPECT_EQ(Ink(img), QRect(5, 5, 9, 19));
+
+  // Under a y-up mapping the rule applies on the device: a rest box 180 wide and 65
+  // high at (0, top) covers whole device pixels from its device top-left.
+  img.fill(Qt::white);
+  CImageDC up(&img);
+  up.SetMapMode(MM_ISOTROPIC);
+  up.SetWindowExt(1440, -1440);
+  up.SetViewportExt(144, 144);  // 10 units a pixel
+  up.FillRect(CRect(100, -100, 280, -165), &black);
+  EXPECT_EQ(Ink(img), QRect(10, 10, 18, 7));  // y 10 .. 16.5 -> rows 10..16
+}
+
+TEST(Render, TextStaysUprightAndAlignsUnderYUp) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  QImage img = White(300, 200);
+  CImageDC dc(&img);
+  dc.SetMapMode(MM_ISOTROPIC);
+  dc.SetWindowExt(1440, -1440);
+  dc.SetViewportExt(1440, 1440);  // one unit a pixel, y up
+  dc.SetViewportOrg(0, 100);
+  CFont font;
+  LOGFONT lf;
+  lf.lfHeight = -80;
+  lf.SetFaceName("Arial");
+  font.CreateFontIndirect(&lf);
+  dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  TEXTMETRIC tm;
+  dc.GetTextMetrics(&tm);
+
+  // Baseline: the ink of "L" ends at the baseline row (device y 100); its foot is at the
+  // bottom, so the text is not mirrored.
+  dc.SetTextAlign(TA_LEFT | TA_BASELINE);
+  dc.TextOut(20, 0, "L");
+  QRect ink = Ink(img);
+  EXPECT_NEAR(ink.bottom(), 99, 1);
+  EXPECT_NEAR(ink.left(), 20 + 6, 4);
+  int topRow = 0, bottomRow = 0;
+  for (int x = ink.left(); x <= ink.right(); ++x) {
+    topRow += Dark(img, x, ink.top() + 1);
+    bottomRow += Dark(img, x, ink.bottom() - 1);
+  }
+  EXPECT_GT(bottomRow, 2 * topRow);
+
+  // Top: the cell top is at the point, so the capital starts ascent - cap height lower.
+  img.fill(Qt::white);
+  dc.SetTextAlign(TA_LEFT | TA_TOP);
+  dc.TextOut(20, 0, "H");
+  ink = Ink(img);
+  int capHeight = static_cast<int>(80 * 1409 / 2048.0);
+  EXPECT_NEAR(ink.top(), 100 + (tm.tmAscent - capHeight), 2);
+
+  // Centre: the ink is centred on the point (the letter is symmetric).
+  img.fill(Qt::white);
+  dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+  dc.TextOut(150, 0, "H");
+  ink = Ink(img);
+  EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 150, 2);
+  EXPECT_NEAR(ink.bottom(), 99, 1);
+}
+
+TEST(Render, XorDrawnTwiceRestoresTheImage) {
+  QImage img = White(100, 80);
+  {
+    CImageDC dc(&img);
+    CBrush brush(RGB(30, 160, 90));
+    dc.FillRect(CRect(10, 10, 60, 50), &brush);
+    dc.TextOut(5, 50, "score");
+  }
+  const QImage before = img.copy();
+  const int rops[] = {R2_XORPEN, R2_NOT, R2_NOTXORPEN};
+  for (int rop : rops) {
+    CImageDC dc(&img);
+    PrepareScoreView(dc, 133, 4);
+    CPen pen(PS_SOLID, 30, RGB(255, 0, 255));
+    dc.SelectObject(&pen);
+    dc.SetROP2(rop);
+    for (int pass = 0; pass < 2; ++pass) {
+      dc.MoveTo(300, 0);
+      dc.LineTo(300, -20000);
+      if (pass == 0) {
+        EXPECT_NE(img, before) << "rop " << rop;
+      }
+    }
+    EXPECT_EQ(img, before) << "rop " << rop;
+    for (int pass = 0; pass < 2; ++pass) {
+      dc.InvertRect(CRect(0, 0, 400, -400));
+      dc.DrawFocusRect(CRect(100, -100, 700, -600));
+    }
+    EXPECT_EQ(img, before) << "rop " << rop;
+  }
+}
+
+TEST(Render, ClipRectangleLimitsDrawing) {
+  QImage img = White(50, 50);
+  CImageDC dc(&img);
+  dc.IntersectClipRect(10, 10, 20, 20);
+  CBrush black(RGB(0, 0, 0));
+  dc.FillRect(CRect(0, 0, 50, 50), &black);
+  EXPECT_EQ(Ink(img), QRect(10, 10, 10, 10));
+  CRect box;
+  dc.GetClipBox(&box);
+  EXPECT_EQ(box, CRect(10, 10, 20, 20));
+}
+
+TEST(Render, MemoryBitmapsCopyIntoImages) {
+  CBitmap sprite;
+  ASSERT_TRUE(sprite.CreateBitmap(20, 10));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CBitmap* old = mem.SelectObject(&sprite);
+  EXPECT_EQ(old, nullptr);
+  CBrush red(RGB(255, 0, 0));
+  mem.FillRect(CRect(0, 0, 10, 10), &red);
+  EXPECT_EQ(mem.GetPixel(2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(mem.GetPixel(15, 2), RGB(255, 255, 255));
+
+  QImage img = White(40, 40);
+  CImageDC dc(&img);
+  EXPECT_TRUE(dc.BitBlt(5, 5, 20, 10, &mem, 0, 0, SRCCOPY));
+  EXPECT_EQ(img.pixel(6, 6), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(20, 6), qRgb(255, 255, 255));
+  // A mask copied with AND keeps black where the mask is black.
+  CBrush black(RGB(0, 0, 0));
+  mem.FillRect(CRect(0, 0, 20, 10), &black);
+  mem.FillRect(CRect(0, 0, 5, 10), &red);
+  EXPECT_TRUE(dc.BitBlt(5, 5, 20, 10, &mem, 0, 0, SRCAND));
+  EXPECT_EQ(img.pixel(6, 6), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(20, 6), qRgb(0, 0, 0));
+}
+
+TEST(WindowImage, ClientDCDrawsIntoTheImageAndAsksForARepaint) {
+  std::vector<CRect> repaints;
+  CWindowImage image([&](const CRect& r) { repaints.push_back(r); });
+  image.Resize(CSize(100, 50), 2.0);
+  EXPECT_EQ(image.GetSize(), CSize(100, 50));
+  {
+    CClientDC dc(&image);
+    CBrush black(RGB(0, 0, 0));
+    dc.FillRect(CRect(10, 10, 20, 20), &black);
+  }
+  ASSERT_EQ(repaints.size(), 1u);
+  EXPECT_EQ(repaints[0], CRect(10, 10, 20, 20));
+  QImage snap = image.Snapshot();
+  EXPECT_EQ(snap.width(), 200);  // drawn at the device-pixel ratio
+  EXPECT_TRUE(Dark(snap, 25, 25));
+  EXPECT_FALSE(Dark(snap, 41, 41));
+
+  // Painting draws without asking for another repaint, clipped to the painted part.
+  CRect part(0, 0, 15, 50);
+  {
+    CPaintDC dc(&image, &part);
+    CBrush grey(RGB(100, 100, 100));
+    dc.FillRect(CRect(0, 0, 100, 50), &grey);
+  }
+  EXPECT_EQ(repaints.size(), 1u);
+  snap = image.Snapshot();
+  EXPECT_EQ(snap.pixel(20, 80), qRgb(100, 100, 100));
+  EXPECT_EQ(snap.pixel(180, 80), qRgb(255, 255, 255));
+
+  // Growing keeps what was there.
+  image.Resize(CSize(150, 60), 2.0);
+  snap = image.Snapshot();
+  EXPECT_EQ(snap.pixel(20, 80), qRgb(100, 100, 100));
+  EXPECT_EQ(snap.pixel(280, 110), qRgb(255, 255, 255));
+}
+
+TEST(Printing, WritesPdfPages) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string path = QDir(dir.path()).filePath("out.pdf").toStdString();
+  {
+    CPrinterDC dc(path, 300);
+    EXPECT_TRUE(dc.IsPrinting());
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 300);
+    EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 2550);  // 8.5 inches
+    ASSERT_GT(dc.StartDoc("song"), 0);
+    for (int page = 1; page <= 2; ++page) {
+      ASSERT_GT(dc.StartPage(), 0);
+      dc.SetMapMode(MM_ISOTROPIC);
+      dc.SetWindowExt(1440, 1440);
+      dc.SetViewportExt(dc.GetDeviceCaps(LOGPIXELSX), -dc.GetDeviceCaps(LOGPIXELSY));
+      dc.SetWindowOrg(360, 120);
+      CFont font;
+      LOGFONT lf = GetMusicLogFont();
+      lf.lfHeight = -460;
+      font.CreateFontIndirect(&lf);
+      CFont* old = dc.SelectObject(&font);
+      dc.TextOut(1080, -1080, "\xB2");
+      dc.SelectObject(old);
+      dc.MoveTo(1080, -2000);
+      dc.LineTo(11160, -2000);
+      ASSERT_GT(dc.EndPage(), 0);
+    }
+    ASSERT_GT(dc.EndDoc(), 0);
+  }
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray data = f.readAll();
+  EXPECT_TRUE(data.startsWith("%PDF"));
+  EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2)
+      << "pages in the file";
+}
+
+}  // namespace
