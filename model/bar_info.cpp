@@ -1,5 +1,6 @@
 #include "model/bar_info.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/archive.h"
@@ -215,6 +216,53 @@ int CBarInfo2::CopyEventsToClipboard(int track) {
     }
   }
   return 1;
+}
+
+int CBarInfo2::AutoStrum(int track, int strum, int unit) {
+  for (int v = 0; v < kEditedVoices; ++v) {
+    CEventList* list = Voice(track, v);
+    const int first = FindFirstEvent(track, v);
+    const int n = CountEvents(track, v);
+    if (!list || n == 0) continue;
+    int u = unit;
+    if (u == 0) {
+      u = 60;
+      for (int i = first; i < first + n; ++i) {
+        const CEvent2& e = *(*list)[static_cast<std::size_t>(i)];
+        if (!e.IsRest()) u = std::min(u, e.GetDuration());
+      }
+    }
+    // Events of no length, only from damaged files, give no unit to count in.
+    if (u < 1) u = 1;
+    for (int i = first; i < first + n; ++i) {
+      CEvent2& e = *(*list)[static_cast<std::size_t>(i)];
+      const std::int64_t r = static_cast<std::int64_t>(e.GetStartTick()) - m_start;
+      e.SetStrum(r % (2 * u) == 0 ? strum : -strum);
+    }
+  }
+  return 0;
+}
+
+int CBarInfo2::Shuffle(int percent, int, int track) {
+  // Beyond 0..100 the offset leaves its signed byte and lengths go below a tick.
+  percent = std::clamp(percent, 0, 100);
+  const int f = static_cast<int>(percent * 120.0 / 100.0);
+  for (int v = 0; v < kEditedVoices; ++v) {
+    CEventList* list = Voice(track, v);
+    const int first = FindFirstEvent(track, v);
+    const int n = CountEvents(track, v);
+    for (int i = first; list && i < first + n; ++i) {
+      CEvent2& e = *(*list)[static_cast<std::size_t>(i)];
+      const std::int64_t r = (static_cast<std::int64_t>(e.GetStartTick()) - m_start) % 120;
+      if (r == 60) {
+        e.SetNotesTimeOffset(f - 60);
+        e.SetNotesDuration(120 - f - 2);
+      } else if (r == 0) {
+        e.SetNotesDuration(f - 2);
+      }
+    }
+  }
+  return 0;
 }
 
 void CBarInfo2::RegroupBeams(int track) {

@@ -140,6 +140,12 @@ public:
   // Hands the selected notes of each event of the bar to the copy buffer.
   int CopyEventsToClipboard(int track);
   void RegroupBeams(int track);
+  // Strums every event of the bar: +strum on multiples of twice the unit from the bar's
+  // start, -strum elsewhere. Unit 0 takes the shortest note (at most an eighth).
+  int AutoStrum(int track, int strum, int unit);
+  // Swing: notes on the beat last f - 2 ticks, notes half a beat later start f - 60 late
+  // and last 118 - f, with f = percent of a beat (percent limited to 0..100).
+  int Shuffle(int percent, int unused, int track);
   // The symbol or event part under p (x a tick offset from the bar's start, y in tenths of
   // the string spacing), or null.
   CObject* HitTest(CPoint p, int track);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "model/key_signature.h"
+#include "model/note.h"
+#include "model/tuning.h"
 #include "platform/core/archive.h"
 
 CEvent2::CEvent2() {
@@ -15,6 +18,17 @@ CEvent2::CEvent2(CTrackBase* track, CQVX20Doc* doc) : CEvent2() {
 }
 
 CEvent2::~CEvent2() = default;
+
+void CEvent2::CopyNotes(const CEvent2& src, bool selectedOnly) {
+  m_notes.clear();
+  for (const CNotePtr& n : src.m_notes) {
+    if (selectedOnly && n->GetSelected() != 1) continue;
+    CNotePtr copy = CNote2::Make(n->GetString());
+    *copy = *n;
+    copy->SetEvent(this);
+    m_notes.push_back(std::move(copy));
+  }
+}
 
 void CEvent2::CopyCommon(const CEvent2& src) {
   m_pDoc = src.m_pDoc;
@@ -36,14 +50,20 @@ CEvent2& CEvent2::operator=(const CEvent2& src) {
   m_notationStem.CopyFrom(src.m_notationStem);
   m_barIndex = src.m_barIndex;
   // A rest holds no notes: a copy of one must not keep the target's.
-  m_notes.clear();
+  if (src.m_rest)
+    m_notes.clear();
+  else
+    CopyNotes(src, false);
   return *this;
 }
 
 void CEvent2::CopySelectionFrom(const CEvent2& src) {
   if (&src == this) return;
   CopyCommon(src);
-  m_notes.clear();
+  if (src.m_rest)
+    m_notes.clear();
+  else
+    CopyNotes(src, true);
 }
 
 void CEvent2::SetDuration(int ticks) { m_duration.Classify(ticks); }
@@ -90,27 +110,151 @@ int CEvent2::CollectNotes(std::vector<CNote2*>* out) const {
 
 int CEvent2::GetTopString() const {
   if (m_rest) return m_restPosition / 10;
-  return -1;
+  return m_notes.empty() ? -1 : m_notes.front()->GetString();
 }
 
 int CEvent2::GetBottomString() const {
   if (m_rest) return m_restPosition / 10 + 1;
-  return -1;
+  return m_notes.empty() ? -1 : m_notes.back()->GetString();
+}
+// ---- notes ----
+
+CNote2* CEvent2::AddNote(const CNote2& note) {
+  if (CNote2* same = FindNoteOnString(note.GetString())) {
+    if (same != &note) *same = note;
+    same->SetEvent(this);
+    return same;
+  }
+  CNotePtr copy = CNote2::Make(note.GetString());
+  *copy = note;
+  copy->SetEvent(this);
+  auto at = std::find_if(m_notes.begin(), m_notes.end(),
+                         [&](const CNotePtr& n) { return n->GetString() > note.GetString(); });
+  return m_notes.insert(at, std::move(copy))->get();
+}
+
+CNote2* CEvent2::FindNoteOnString(int string) const {
+  for (const CNotePtr& n : m_notes)
+    if (n->GetString() == string) return n.get();
+  return nullptr;
+}
+
+void CEvent2::DeleteNoteOnString(int string) {
+  auto it = std::find_if(m_notes.begin(), m_notes.end(), [string](const CNotePtr& n) { return n->GetString() == string; });
+  if (it != m_notes.end()) m_notes.erase(it);
+}
+
+BOOL CEvent2::DeleteSelectedNotes(BOOL all) {
+  if (m_rest) return TRUE;
+  for (std::size_t i = m_notes.size(); i-- > 0;)
+    if (all || m_notes[i]->GetSelected()) m_notes.erase(m_notes.begin() + static_cast<std::ptrdiff_t>(i));
+  return m_notes.empty() ? TRUE : FALSE;
+}
+
+void CEvent2::SortNotes() {
+  if (m_notes.size() < 2) return;
+  // Exchange sort that restarts after each swap; the notes themselves never move.
+  for (std::size_t i = 0; i + 1 < m_notes.size();) {
+    if (m_notes[i + 1]->GetString() < m_notes[i]->GetString()) {
+      std::swap(m_notes[i], m_notes[i + 1]);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+}
+
+int CEvent2::GetHighestStaffStep() const {
+  if (m_notes.empty()) return -1;
+  int step = 0;
+  for (const CNotePtr& n : m_notes) step = std::max(step, n->GetStaffStep());
+  return step;
+}
+
+int CEvent2::GetLowestStaffStep() const {
+  if (m_notes.empty()) return -1;
+  int step = 100;
+  for (const CNotePtr& n : m_notes) step = std::min(step, n->GetStaffStep());
+  return step;
+}
+
+void CEvent2::SetStrum(int step) {
+  int d = -127;
+  for (const CNotePtr& n : m_notes) d = std::max(d, n->GetTimeOffset());
+  const int delta = step < 0 ? -step : step;
+  auto give = [&](CNote2& n) {
+    n.SetTimeOffset(d);
+    d -= delta;
+  };
+  if (step >= 0)
+    for (const CNotePtr& n : m_notes) give(*n);
+  else
+    for (auto it = m_notes.rbegin(); it != m_notes.rend(); ++it) give(**it);
+}
+
+void CEvent2::SetNotesTimeOffset(int offset) {
+  for (const CNotePtr& n : m_notes) n->SetTimeOffset(offset);
+}
+
+void CEvent2::SetNotesDuration(int ticks) {
+  for (const CNotePtr& n : m_notes) n->SetDuration(ticks);
+}
+
+BOOL CEvent2::SetFingeringAt(int string, int fret, int character, BOOL right) {
+  if (!m_pTuning || !m_pTuning->HasString(string)) return FALSE;
+  BOOL any = FALSE;
+  for (const CNotePtr& n : m_notes) {
+    if (n->GetString() != string || n->FretFromOpenNote(m_pTuning->GetStringNote(string)) != fret) continue;
+    n->GetMark(right ? CNote2::kRightMark : CNote2::kLeftMark).SetMark(static_cast<char>(character));
+    any = TRUE;
+  }
+  return any;
+}
+
+void CEvent2::ApplyKeySignature(const CKeySignature* key) {
+  if (!key) return;
+  for (const CNotePtr& n : m_notes) n->Respell(*key);
 }
 
 int CEvent2::SelectNotesInRect(int state, const CRect* r) {
   m_selected = state;
   if (!r) return state;
   if (m_rest && r->top < 25 && r->bottom > 35) return state;
-  m_selected = 0;
-  return 0;
+  int s = 0;
+  for (const CNotePtr& n : m_notes) {
+    const int y = n->GetString() * 10;
+    if (r->top < y && y < r->bottom) {
+      n->SetSelected(state);
+      s = state;
+    }
+  }
+  m_selected = s;
+  return s;
 }
 
-void CEvent2::MoveSelection(std::int16_t dTicks, int dStrings) {
+int CEvent2::SelectNoteOnString(int state, int string) {
+  const CRect r(0, string * 10 - 5, 0, string * 10 + 5);
+  return SelectNotesInRect(state, &r);
+}
+
+void CEvent2::MoveSelection(std::int16_t dTicks, int dStrings, const CEventList* voice) {
   m_displayOffset = static_cast<std::int16_t>(m_displayOffset + dTicks);
   if (m_rest) {
     m_restPosition = static_cast<std::int8_t>(m_restPosition + (GetDuration() >= 240 ? dStrings * 10 : dStrings));
     return;
+  }
+  if (dStrings != 0) {
+    bool moved = false;
+    auto move = [&](CNote2& n) {
+      if (n.GetSelected() && m_pTuning && n.MoveToString(*m_pTuning, dStrings)) moved = true;
+    };
+    if (dStrings < 0)
+      for (const CNotePtr& n : m_notes) move(*n);
+    else
+      for (auto it = m_notes.rbegin(); it != m_notes.rend(); ++it) move(**it);
+    if (moved) m_tabStem.SetLength(m_tabStem.GetLength() + (dStrings < 0 ? -20 : 20));
+    SortNotes();
+    if (voice) UpdateBeamGroup(1, *voice);
   }
   ResetTabStemAnchor(m_tabStem.GetDirection());
 }
@@ -121,12 +265,27 @@ CObject* CEvent2::HitTest(int tick, int y) {
     s->SetOwner(this);
     if (s->GetNormalizedRect().PtInRect({tick, y})) return s.get();
   }
+  for (const CNotePtr& n : m_notes)
+    if (CQVXSymbol* hit = n->HitTestMarks(tick, y)) return hit;
   return nullptr;
 }
 
 void CEvent2::GetBoundingRect(CRect* out) const {
   const int s = static_cast<int>(m_start);
-  *out = CRect(s - 2, 20, s + 2, 30);
+  if (m_notes.empty()) {
+    *out = CRect(s - 2, 20, s + 2, 30);
+    return;
+  }
+  const int x = GetDisplayTick();
+  *out = CRect(x, m_notes.front()->GetString() * 10, x + 2, m_notes.back()->GetString() * 10);
+}
+
+void CEvent2::ResetNotationStem() {
+  // The tablature test on the notation stem, as the drawing expects.
+  if (m_notationStem.GetDirection() == -1)
+    m_notationStem.SetAnchor((GetLowestStaffStep() - 38) * 10);
+  else
+    m_notationStem.SetAnchor((GetHighestStaffStep() - 38) * 10);
 }
 
 void CEvent2::ResetTabStemAnchor(int direction) {
@@ -182,9 +341,9 @@ int CEvent2::Write(CArchive& ar) const {
   if (m_rest) {
     ar.WriteI8(m_restPosition);
   } else {
-    // Note records are the note class's; until it writes them an event keeps none.
-    if (!m_notes.empty()) return 0;
-    ar.WriteU8(0);
+    ar.WriteU8(static_cast<std::uint8_t>(m_notes.size()));
+    for (const CNotePtr& n : m_notes)
+      if (!n->Write(ar)) return 0;
   }
   ar.WriteU8(static_cast<std::uint8_t>(m_symbols.GetCount()));
   m_symbols.Write(ar);
@@ -207,7 +366,15 @@ int CEvent2::Read(CArchive& ar) {
     m_restPosition = ar.ReadI8();
   } else {
     const std::uint8_t n = ar.ReadU8();
-    if (n > 0) return 0;  // note records are read by the note class
+    ar.CheckCount(n, CNote2::kMinRecordSize);
+    m_notes.clear();
+    for (int i = 0; i < n; ++i) {
+      CNotePtr note = CNote2::Make();
+      note->SetEvent(this);
+      if (!note->Read(ar)) return 0;
+      if (m_pTuning) note->UpdateFretText(*m_pTuning);
+      m_notes.push_back(std::move(note));
+    }
   }
   const std::uint8_t m = ar.ReadU8();
   m_symbols.Read(ar, m, this, nullptr);

@@ -16,7 +16,9 @@
 
 class CArchive;
 class CEvent2;
+class CKeySignature;
 class CNote2;
+class CQVXTuning;
 class CQVX20Doc;
 class CTrackBase;
 
@@ -106,6 +108,24 @@ public:
   void DeleteAllNotes() { m_notes.clear(); }
   // Appends a pointer to each note in order; returns the note count.
   int CollectNotes(std::vector<CNote2*>* out) const;
+  // A copy of note goes in by its string; a note on the same string is overwritten.
+  CNote2* AddNote(const CNote2& note);
+  CNote2* FindNoteOnString(int string) const;
+  BOOL HasNoteOnString(int string) const { return FindNoteOnString(string) ? TRUE : FALSE; }
+  void DeleteNoteOnString(int string);
+  // Removes the selected notes (all with all set); TRUE when none is left or for a rest.
+  BOOL DeleteSelectedNotes(BOOL all);
+  void SortNotes();
+  int GetHighestStaffStep() const;
+  int GetLowestStaffStep() const;
+  // Spreads the notes' time offsets by step ticks: from the high string down for step >= 0,
+  // from the low string up otherwise.
+  void SetStrum(int step);
+  void SetNotesTimeOffset(int offset);
+  void SetNotesDuration(int ticks);
+  // Sets the left or right mark of the notes on a string at a fret of the track's tuning.
+  BOOL SetFingeringAt(int string, int fret, int character, BOOL right);
+  void ApplyKeySignature(const CKeySignature* key);
   // For a rest the band of its rest position; for no notes -1.
   int GetTopString() const;
   int GetBottomString() const;
@@ -114,7 +134,10 @@ public:
   int GetSelected() const { return m_selected; }
   // Rests: selects when r spans the rest band (top < 25 and bottom > 35).
   int SelectNotesInRect(int state, const CRect* r);
-  void MoveSelection(std::int16_t dTicks, int dStrings);
+  int SelectNoteOnString(int state, int string);
+  // Moves the display offset, a rest's band, or the selected notes to other strings of the
+  // tuning keeping their pitch; the voice list lets the beam follow.
+  void MoveSelection(std::int16_t dTicks, int dStrings, const CEventList* voice = nullptr);
   // The symbol under (tick, y) (tick absolute), or null.
   CObject* HitTest(int tick, int y);
   void GetBoundingRect(CRect* out) const;
@@ -126,6 +149,7 @@ public:
   const CTabStem& GetNotationStem() const { return m_notationStem; }
   int GetStemLength(BOOL notation) const { return notation ? m_notationStem.GetLength() : m_tabStem.GetLength(); }
   void ResetTabStemAnchor(int direction);
+  void ResetNotationStem();
   std::uint8_t GetBeamNumber() const { return m_beamNumber; }
   void SetBeamNumber(std::uint8_t n) { m_beamNumber = n; }
   // The group this event is drawn in: its own when it has members, else the nearest
@@ -137,6 +161,9 @@ public:
   // Owners and context.
   CTrackBase* GetTrack() const { return m_pTrack; }
   void SetTrack(CTrackBase* track) { m_pTrack = track; }
+  // The track's tuning, which the track hands its events.
+  const CQVXTuning* GetTuning() const { return m_pTuning; }
+  void SetTuning(const CQVXTuning* tuning) { m_pTuning = tuning; }
   CQVX20Doc* GetDocument() const { return m_pDoc; }
   void SetDocument(CQVX20Doc* doc) { m_pDoc = doc; }
   int GetBarIndex() const { return m_barIndex; }
@@ -158,6 +185,7 @@ public:
 
 private:
   void CopyCommon(const CEvent2& src);
+  void CopyNotes(const CEvent2& src, bool selectedOnly);
 
   std::uint8_t m_rest = 0;
   std::uint8_t m_restStem = 0;
@@ -165,6 +193,7 @@ private:
   CTabStem m_notationStem;
   CTrackBase* m_pTrack = nullptr;  // not owned
   CQVX20Doc* m_pDoc = nullptr;     // not owned
+  const CQVXTuning* m_pTuning = nullptr;  // not owned
   std::vector<CNotePtr> m_notes;
   CDurationWord m_duration;
   std::uint32_t m_start = 0;
