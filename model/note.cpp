@@ -1,7 +1,9 @@
 #include "model/note.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "model/document.h"
 #include "model/key_signature.h"
 #include "model/music_theory.h"
 #include "model/tuning.h"
@@ -48,9 +50,48 @@ constexpr MarkCommandRow gMarkCommands[] = {
     {kMarkTapThumb, CNote2::kRightMark, 137, MarkPlace::Stroke},
 };
 
+// Live notes by serial; notes are made and freed on the user-interface thread.
+std::unordered_map<std::uint64_t, CNote2*>& LiveNotes() {
+  static std::unordered_map<std::uint64_t, CNote2*> notes;
+  return notes;
+}
+std::uint64_t gNextSerial = 1;
+
+INotePreviewOutput* gPreviewOutput = nullptr;
+
+constexpr DWORD kNoteOn = 0x90;
+constexpr DWORD kPitchBend = 0xE0;
+constexpr int kCentreMsb = 0x40;
+
+DWORD ShortMessage(DWORD status, int data1, int data2) {
+  return status | (static_cast<DWORD>(data1 & 0x7F) << 8) | (static_cast<DWORD>(data2 & 0x7F) << 16);
+}
+
+// A font of the document's, or one made like it when the note has no document.
+CFont* NoteFont(CQVX20Doc* doc, CQVX20Doc::FontIndex index, CFont& local) {
+  if (doc && doc->GetFont(index).IsCreated()) return &doc->GetFont(index);
+  LOGFONT lf = GetMusicLogFont();
+  lf.lfHeight = CQVX20Doc::kFontHeights[index];
+  if (index == CQVX20Doc::kFontTextItalic) {
+    lf.SetFaceName("Times New Roman");
+    lf.lfItalic = 1;
+  }
+  local.CreateFontIndirect(&lf);
+  return &local;
+}
+
 }  // namespace
 
-CNote2::CNote2() {
+INotePreviewOutput* SetNotePreviewOutput(INotePreviewOutput* output) {
+  INotePreviewOutput* old = gPreviewOutput;
+  gPreviewOutput = output;
+  return old;
+}
+
+INotePreviewOutput* GetNotePreviewOutput() { return gPreviewOutput; }
+
+CNote2::CNote2() : m_serial(gNextSerial++) {
+  LiveNotes()[m_serial] = this;
   m_leftMark.SetOwner(this);
   m_rightMark.SetOwner(this);
 }
@@ -64,7 +105,12 @@ CNote2& CNote2::operator=(const CNote2& other) {
   return *this;
 }
 
-CNote2::~CNote2() = default;
+CNote2::~CNote2() { LiveNotes().erase(m_serial); }
+
+CNote2* CNote2::FromSerial(std::uint64_t serial) {
+  auto it = LiveNotes().find(serial);
+  return it == LiveNotes().end() ? nullptr : it->second;
+}
 
 CNotePtr CNote2::Make(int string) {
   return CNotePtr(new CNote2(string), [](CNote2* n) { delete n; });
@@ -229,6 +275,111 @@ CQVXSymbol* CNote2::HitTestMarks(int x, int y) {
     if (s->GetRect(FALSE).PtInRect(p)) return s.get();
   }
   return nullptr;
+}
+
+std::vector<NotePreviewEvent> CNote2::GetPreviewEvents(int transpose) const {
+  std::vector<NotePreviewEvent> list;
+  if (m_pEvent && m_pEvent->IsRest()) return list;
+  const WORD start = NotePreviewEvent::kNoteKind | NotePreviewEvent::kStartBit;
+  const WORD end = NotePreviewEvent::kNoteKind;
+  const auto link = static_cast<LinkKind>(m_kind);
+  // The first note of a tie or slur sounds for the whole linked time.
+  if (link == LinkKind::TieEnd || link == LinkKind::TieMiddle || link == LinkKind::LinkEnd) {
+    list.push_back({0, 0, start, 0});
+    list.push_back({0, 0, end, 0});
+    return list;
+  }
+  int pitch = (m_alternate ? m_alternate - 1 : m_midiNote) + transpose;
+  int length = m_duration;
+  if (IsDead()) {
+    length = 1;
+    pitch = kDeadPreviewPitch;
+  }
+  pitch = std::clamp(pitch, 0, 127);  // a data byte above 127 would be read as a status
+  if (m_velocity == 0) {
+    list.push_back({0, 0, start, m_serial});
+    list.push_back({0, length, end, m_serial});
+    return list;
+  }
+  list.push_back({ShortMessage(kNoteOn, pitch, m_velocity), 0, start, m_serial});
+  list.push_back({ShortMessage(kNoteOn, pitch, 0), length, end, m_serial});
+  if (HasBend()) {
+    int last = 0;
+    for (const BendPoint& p : m_bend.GetPoints()) {
+      last = p.GetTick();
+      list.push_back({ShortMessage(kPitchBend, p.GetLsb(), p.GetMsb()), last, 0, 0});
+    }
+    list.push_back({ShortMessage(kPitchBend, 0, kCentreMsb), std::max(last + 1, length + 1), 0, 0});
+  }
+  if (HasSlide()) {
+    int last = 0;
+    for (const BendPoint& p : m_slide.GetPoints()) {
+      last = p.GetTick() + 1;
+      list.push_back({ShortMessage(kPitchBend, p.GetLsb(), p.GetMsb()), last, 0, 0});
+    }
+    list.push_back({ShortMessage(kPitchBend, 0, kCentreMsb), std::max(last + 1, length - 1), 0, 0});
+  }
+  return list;
+}
+
+void CNote2::Play(BOOL start, int transpose) const {
+  INotePreviewOutput* out = gPreviewOutput;
+  if (!out || (m_pEvent && m_pEvent->IsRest())) return;
+  for (const NotePreviewEvent& e : GetPreviewEvents(transpose)) out->AddEvent(e);
+  // Silent previews play at once; a sounding note waits for the start flag.
+  const auto link = static_cast<LinkKind>(m_kind);
+  const bool silent = link == LinkKind::TieEnd || link == LinkKind::TieMiddle || link == LinkKind::LinkEnd ||
+                      m_velocity == 0;
+  if (silent || start) out->PlayList();
+}
+
+void CNote2::DrawTab(int x, int y, const float* tickScale, CDC* dc, std::uint8_t openNote, int grey) {
+  if (!dc) return;
+  const float scale = tickScale ? *tickScale : 1.0f;
+  m_fret = FretFromOpenNote(openNote);
+  m_fretText = FormatFret(openNote);
+  const int textY = m_fretText == "x" ? y + 15 : y;
+  bool colored = false;
+  COLORREF old = 0;
+  if (m_selected) {
+    old = dc->SetTextColor(RGB(255, 0, 0));
+    colored = true;
+    dc->TextOut(x, textY, m_fretText);
+    dc->SetTextColor(0xFF0000);
+  } else {
+    if (grey < 1) {
+      old = dc->SetTextColor(m_color);
+      colored = true;
+    }
+    dc->TextOut(x, textY, m_fretText);
+  }
+  m_ptDrawn = CPoint(x, y);
+
+  CQVX20Doc* doc = GetDocument();
+  for (CQVXFinger* mark : {&m_leftMark, &m_rightMark}) {
+    if (mark->GetShowState() == 0) continue;
+    CFont local;
+    const bool stroke = mark == &m_rightMark && mark->GetGlyph() >= 128;
+    CFont* font = NoteFont(doc, stroke ? CQVX20Doc::kFontMusic240 : CQVX20Doc::kFontTextItalic, local);
+    CFont* previous = dc->SelectObject(font);
+    mark->Draw(dc, x, y, scale, 1.0f);
+    if (previous) dc->SelectObject(previous);
+  }
+  if (!m_symbols.IsEmpty()) {
+    CFont local;
+    CFont* previous = dc->SelectObject(NoteFont(doc, CQVX20Doc::kFontMusic320, local));
+    for (const auto& s : m_symbols) {
+      s->SetOwner(this);
+      s->Draw(dc, x, y, scale, -15.0f);
+    }
+    if (previous) dc->SelectObject(previous);
+  }
+  if (colored) dc->SetTextColor(old);
+}
+
+void CNote2::DrawFretText(CDC* dc) {
+  if (!dc) return;
+  dc->TextOut(m_ptDrawn.x, m_fretText == "x" ? m_ptDrawn.y + 15 : m_ptDrawn.y, m_fretText);
 }
 
 void CNote2::DrawNotationHead(const CPoint* pos, const float*, CDC* dc, const CString* headGlyph, int grey) {

@@ -8,6 +8,7 @@
 #include "model/bend_curve.h"
 #include "model/event.h"
 #include "model/finger.h"
+#include "model/note_preview.h"
 #include "model/symbol.h"
 #include "model/symbol_list.h"
 #include "platform/core/bytestring.h"
@@ -165,7 +166,20 @@ public:
   // The first shown mark or symbol whose box holds (x, y - 10 x string).
   CQVXSymbol* HitTestMarks(int x, int y);
 
-  // Drawing.
+  // Preview on the program's MIDI output; start plays the list (an event passes it with
+  // its last note so that a chord sounds as one list).
+  void Play(BOOL start, int transpose = 0) const;
+  // The records a preview adds, with the tuning's transpose.
+  std::vector<NotePreviewEvent> GetPreviewEvents(int transpose) const;
+  // A number that names this note while it exists; FromSerial gives the note or null.
+  std::uint64_t GetSerial() const { return m_serial; }
+  static CNote2* FromSerial(std::uint64_t serial);
+
+  // Drawing. The tablature takes the caller's font and alignment for the fret text.
+  void DrawTab(int x, int y, const float* tickScale, CDC* dc, std::uint8_t openNote, int grey);
+  // The fret text again at the last drawn place (lights a playing note).
+  void DrawFretText(CDC* dc);
+  CPoint GetDrawnPosition() const { return m_ptDrawn; }
   void DrawNotationHead(const CPoint* pos, const float* scale, CDC* dc, const CString* headGlyph, int grey);
   void DrawPianoRollCell(int x, int y, const float* tickScale, CDC* dc, std::uint8_t openNote);
   void DrawPianoRollBar(CDC* dc, COLORREF fill, BOOL recomputeWidth);
@@ -180,6 +194,7 @@ public:
 private:
   void CopyFields(const CNote2& other);
 
+  std::uint64_t m_serial = 0;
   CPoint m_ptDrawn;
   CRect m_rollBox;
   float m_rollScale = 0;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/grace.h"
 #include "model/key_signature.h"
 #include "model/tuning.h"
 #include "platform/core/archive.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 
@@ -322,6 +325,192 @@ TEST(Note, HitTestMarksAndSymbols) {
   EXPECT_EQ(note.HitTestMarks(15, 30), &note.GetMark(CNote2::kLeftMark));
   EXPECT_EQ(note.HitTestMarks(-20, 25), note.GetSymbols().GetAt(0));
   EXPECT_EQ(note.HitTestMarks(100, 100), nullptr);
+}
+
+class FakePreviewOutput : public INotePreviewOutput {
+public:
+  void AddEvent(const NotePreviewEvent& e) override { events.push_back(e); }
+  void PlayList() override { ++plays; }
+  std::vector<NotePreviewEvent> events;
+  int plays = 0;
+};
+
+TEST(Note, Preview) {
+  using E = NotePreviewEvent;
+  using List = std::vector<E>;
+  constexpr WORD on = 0x81, off = 0x01;
+  auto noteOn = [](int p, int v) { return static_cast<DWORD>(0x90 | (p << 8) | (v << 16)); };
+  auto bend = [](int lsb, int msb) { return static_cast<DWORD>(0xE0 | (lsb << 8) | (msb << 16)); };
+
+  CNote2 n;
+  const std::uint64_t s = n.GetSerial();
+  auto setup = [&](auto change) {
+    n = CNote2();
+    n.SetMidiNoteRaw(60);
+    n.SetDuration(120);
+    n.SetVelocity(90);
+    change(n);
+  };
+  const struct {
+    const char* what;
+    std::function<void(CNote2&)> change;
+    int transpose;
+    List expected;
+  } cases[] = {
+      {"plain", [](CNote2&) {}, 0, List{{noteOn(60, 90), 0, on, s}, {noteOn(60, 0), 120, off, s}}},
+      {"transposed", [](CNote2&) {}, -2, List{{noteOn(58, 90), 0, on, s}, {noteOn(58, 0), 120, off, s}}},
+      {"alternate", [](CNote2& x) { x.SetAlternateMidiNote(67); }, 1,
+       List{{noteOn(67, 90), 0, on, s}, {noteOn(67, 0), 120, off, s}}},
+      {"pitch kept a data byte", [](CNote2& x) { x.SetAlternateMidiNote(200); }, 0,
+       List{{noteOn(127, 90), 0, on, s}, {noteOn(127, 0), 120, off, s}}},
+      {"tie end", [](CNote2& x) { x.SetKind(2); }, 0, List{{0, 0, on, 0}, {0, 0, off, 0}}},
+      {"tie middle", [](CNote2& x) { x.SetKind(3); }, 0, List{{0, 0, on, 0}, {0, 0, off, 0}}},
+      {"link end", [](CNote2& x) { x.SetKind(8); }, 0, List{{0, 0, on, 0}, {0, 0, off, 0}}},
+      {"silent", [](CNote2& x) { x.SetVelocity(0); }, 0, List{{0, 0, on, s}, {0, 120, off, s}}},
+      {"dead", [](CNote2& x) { x.SetDeadMark('x'); }, 5, List{{noteOn(28, 90), 0, on, s}, {noteOn(28, 0), 1, off, s}}},
+      {"bend", [](CNote2& x) { x.SetBendPoints(2, std::vector<BendPoint>{{0, 96, -4}, {1, 100, 200}}.data()); }, 0,
+       List{{noteOn(60, 90), 0, on, s}, {noteOn(60, 0), 120, off, s}, {bend(0, 96), -4, 0, 0},
+            {bend(1, 100), 200, 0, 0}, {bend(0, 64), 201, 0, 0}}},
+      {"short bend", [](CNote2& x) { x.SetBendPoints(1, std::vector<BendPoint>{{0, 96, 50}}.data()); }, 0,
+       List{{noteOn(60, 90), 0, on, s}, {noteOn(60, 0), 120, off, s}, {bend(0, 96), 50, 0, 0},
+            {bend(0, 64), 121, 0, 0}}},
+      {"slide", [](CNote2& x) { x.SetSlidePoints(2, std::vector<BendPoint>{{0, 70, 10}, {0, 80, 20}}.data()); }, 0,
+       List{{noteOn(60, 90), 0, on, s}, {noteOn(60, 0), 120, off, s}, {bend(0, 70), 11, 0, 0},
+            {bend(0, 80), 21, 0, 0}, {bend(0, 64), 119, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    setup(c.change);
+    EXPECT_EQ(n.GetPreviewEvents(c.transpose), c.expected) << c.what;
+  }
+
+  FakePreviewOutput out;
+  INotePreviewOutput* old = SetNotePreviewOutput(&out);
+  setup([](CNote2&) {});
+  n.Play(FALSE);
+  EXPECT_EQ(out.events.size(), 2u);
+  EXPECT_EQ(out.plays, 0);  // a chord's earlier notes wait for its last
+  n.Play(TRUE);
+  EXPECT_EQ(out.plays, 1);
+  n.SetKind(8);
+  n.Play(FALSE);
+  EXPECT_EQ(out.plays, 2);
+
+  CEvent2 rest;
+  rest.SetRest(TRUE);
+  n.SetEvent(&rest);
+  out.events.clear();
+  n.Play(TRUE);
+  EXPECT_TRUE(out.events.empty());
+  EXPECT_EQ(out.plays, 2);
+  SetNotePreviewOutput(old);
+}
+
+TEST(Note, SerialNamesOnlyALiveNote) {
+  std::uint64_t serial;
+  {
+    CNote2 note;
+    serial = note.GetSerial();
+    EXPECT_EQ(CNote2::FromSerial(serial), &note);
+    CNote2 copy(note);
+    EXPECT_NE(copy.GetSerial(), serial);
+    copy = note;
+    EXPECT_EQ(CNote2::FromSerial(copy.GetSerial()), &copy);
+  }
+  EXPECT_EQ(CNote2::FromSerial(serial), nullptr);
+  EXPECT_EQ(CNote2::FromSerial(0), nullptr);
+}
+
+struct TextRecord {
+  CPoint at;
+  std::string text;
+  COLORREF color;
+  LOGFONT font;
+};
+class TextRecorder : public CDCDevice {
+public:
+  explicit TextRecorder(std::vector<TextRecord>* out) : m_out(out) {}
+  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
+    m_out->push_back({p, std::string(text), s.textColor, s.font});
+  }
+
+private:
+  std::vector<TextRecord>* m_out;
+};
+
+TEST(Note, DrawsOnTheTablature) {
+  std::vector<TextRecord> texts;
+  CDC dc(std::make_unique<TextRecorder>(&texts));
+  dc.SetTextColor(RGB(9, 9, 9));
+  CFont* font = dc.GetCurrentFont();
+  const float scale = 2.0f;
+
+  CNote2 note(2);
+  note.SetMidiNoteRaw(62);
+  note.SetColor(RGB(0, 128, 0));
+  note.SetFingering('3', 1, "Left");
+  note.ApplyMarkCommand(kMarkUpStroke, 1);
+  note.DrawTab(1000, 500, &scale, &dc, 55, 0);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "7");
+  EXPECT_EQ(texts[0].at, CPoint(1000, 500));
+  EXPECT_EQ(texts[0].color, RGB(0, 128, 0));
+  EXPECT_EQ(note.GetFret(), 7);
+  EXPECT_EQ(note.GetFretText(), "7");
+  EXPECT_EQ(texts[1].text, "3");
+  EXPECT_EQ(texts[1].font.FaceName(), "Times New Roman");
+  EXPECT_EQ(texts[1].font.lfItalic, 1);
+  EXPECT_EQ(texts[1].font.lfHeight, -180);
+  EXPECT_EQ(static_cast<unsigned char>(texts[2].text[0]), 208);
+  EXPECT_EQ(texts[2].font.FaceName(), "Veskar Special");
+  EXPECT_EQ(texts[2].font.lfHeight, -240);
+  EXPECT_EQ(texts[2].at, CPoint(1000, 500 + 40 * 15));  // (0, -40) tenths, 15 twips each
+  EXPECT_EQ(dc.GetTextColor(), RGB(9, 9, 9));
+  EXPECT_EQ(dc.GetCurrentFont(), font);
+
+  // Selected: the number in red, the marks after it in blue; a dead note's x sits higher.
+  texts.clear();
+  note.SetSelected(1);
+  note.SetDeadMark('x');
+  note.DrawTab(0, 0, &scale, &dc, 55, 0);
+  EXPECT_EQ(texts[0].text, "x");
+  EXPECT_EQ(texts[0].at, CPoint(0, 15));
+  EXPECT_EQ(texts[0].color, RGB(255, 0, 0));
+  EXPECT_EQ(texts[1].color, 0xFF0000u);
+  EXPECT_EQ(dc.GetTextColor(), RGB(9, 9, 9));
+  texts.clear();
+  note.DrawFretText(&dc);
+  EXPECT_EQ(texts[0].at, CPoint(0, 15));
+
+  // Another voice keeps the caller's grey.
+  texts.clear();
+  CNote2 other(0);
+  other.SetMidiNoteRaw(64);
+  other.SetColor(RGB(0, 0, 255));
+  dc.SetTextColor(RGB(128, 128, 128));
+  other.DrawTab(0, 0, &scale, &dc, 64, 1);
+  EXPECT_EQ(texts[0].text, "0");
+  EXPECT_EQ(texts[0].color, RGB(128, 128, 128));
+}
+
+TEST(Note, NotationHeadAndAccidental) {
+  std::vector<TextRecord> texts;
+  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CKeySignature c;
+  CNote2 note;
+  note.SetMidiNote(61, c);  // D flat: step 36
+  const CPoint pos(2000, 1000);
+  const CString head = "\xCF";
+  note.DrawNotationHead(&pos, nullptr, &dc, &head, 0);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].at, CPoint(2000, 1000 - 3 * 60));
+  EXPECT_EQ(texts[0].text, head);
+  EXPECT_EQ(texts[1].at, CPoint(1850, 1000 - 3 * 60));
+  EXPECT_EQ(static_cast<unsigned char>(texts[1].text[0]), 252);
+  EXPECT_EQ(dc.GetTextAlign(), TA_BASELINE | TA_CENTER);
+  texts.clear();
+  note.SetMidiNote(60, c);
+  note.DrawNotationHead(&pos, nullptr, &dc, &head, 0);
+  EXPECT_EQ(texts.size(), 1u);
 }
 
 }  // namespace
