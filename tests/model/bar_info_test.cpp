@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "model/note.h"
 #include "platform/core/archive.h"
 
 namespace {
@@ -367,4 +368,70 @@ TEST(Bar, SymbolCountStaysWithinItsByte) {
   auto bytes = Write(bar);
   EXPECT_EQ(bytes[21], 255);
   EXPECT_EQ(bytes.size(), 38u + 255 * 12);
+}
+
+namespace {
+// Events of voice 0 at every step ticks over bar 0, each a chord on strings 0..notes-1.
+void FillBar(FakeSong& song, int step, int ticks, int notes) {
+  for (int t = 0; t < 480; t += step) {
+    CEvent2* e = song.Add(0, static_cast<std::uint32_t>(t), ticks, 0);
+    for (int s = 0; s < notes; ++s) {
+      CNote2 n(s);
+      n.SetDuration(ticks - 2);
+      e->AddNote(n);
+    }
+  }
+  song.BuildIndex();
+}
+
+std::vector<int> Column(const CEventList& list, int (CNote2::*get)() const) {
+  std::vector<int> out;
+  for (const auto& e : list) out.push_back((e->GetNoteAt(0)->*get)());
+  return out;
+}
+}  // namespace
+
+TEST(Bar, ShuffleTable) {
+  struct Case { int percent; int onBeat, offBeatOffset, offBeatLength; };
+  for (const Case& c : {Case{66, 77, 19, 39}, Case{50, 58, 0, 58}, Case{157, 118, 60, 1}, Case{-5, 1, -60, 118}}) {
+    FakeSong song(1);
+    FillBar(song, 60, 60, 1);
+    song.bars[0]->Shuffle(c.percent, 0, 0);
+    for (std::size_t i = 0; i < song.voices[0].size(); ++i) {
+      const CNote2* n = song.voices[0][i]->GetNoteAt(0);
+      EXPECT_EQ(n->GetDuration(), i % 2 ? c.offBeatLength : c.onBeat) << c.percent << " event " << i;
+      EXPECT_EQ(n->GetTimeOffset(), i % 2 ? c.offBeatOffset : 0) << c.percent << " event " << i;
+    }
+  }
+  FakeSong quarters(1);
+  FillBar(quarters, 120, 120, 1);
+  quarters.bars[0]->Shuffle(66, 0, 0);
+  EXPECT_EQ(Column(quarters.voices[0], &CNote2::GetDuration), (std::vector<int>{77, 77, 77, 77}));
+}
+
+TEST(Bar, AutoStrumAlternatesOnEighthsAndNotOnQuarters) {
+  FakeSong eighths(1);
+  FillBar(eighths, 60, 60, 3);
+  eighths.bars[0]->AutoStrum(0, 2, 0);
+  const auto& list = eighths.voices[0];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const int first = list[i]->GetNoteAt(0)->GetTimeOffset(), last = list[i]->GetNoteAt(2)->GetTimeOffset();
+    if (i % 2 == 0) {
+      EXPECT_EQ(first, 0) << i;
+      EXPECT_EQ(last, -4) << i;
+    } else {
+      EXPECT_EQ(first, -4) << i;
+      EXPECT_EQ(last, 0) << i;
+    }
+  }
+  FakeSong quarters(1);
+  FillBar(quarters, 120, 120, 3);
+  quarters.bars[0]->AutoStrum(0, 2, 0);
+  for (const auto& e : quarters.voices[0]) EXPECT_EQ(e->GetNoteAt(2)->GetTimeOffset(), -4);
+
+  // Events of no length from a damaged file give no unit to divide by.
+  FakeSong broken(1);
+  FillBar(broken, 120, 120, 1);
+  for (auto& e : broken.voices[0]) e->SetDurationWord(CDurationWord(0));
+  EXPECT_EQ(broken.bars[0]->AutoStrum(0, 2, 0), 0);
 }
