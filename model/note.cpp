@@ -147,6 +147,17 @@ void CNote2::SetMidiNote(int note, const CKeySignature& key) {
   Respell(key);
 }
 
+void CNote2::SetMidiNote(int note) {
+  SetMidiNoteRaw(note);
+  CQVX20Doc* doc = GetDocument();
+  const int bar = GetBarIndex();
+  if (!doc || bar < 0) return;
+  const CKeySignature* key = nullptr;
+  for (const auto& k : doc->GetKeySignatures())
+    if (k->GetStartBar() <= bar && (!key || k->GetStartBar() >= key->GetStartBar())) key = k.get();
+  if (key) Respell(*key);
+}
+
 void CNote2::SetDuration(int ticks) {
   m_duration = static_cast<std::uint16_t>(std::clamp(ticks, kMinDuration, kMaxDuration));
 }
@@ -171,6 +182,12 @@ void CNote2::GenerateBendCurve(int shape, int range, int base) {
   if (base == 0) m_alternate = static_cast<std::uint8_t>(std::min(m_midiNote + 3, 128));
   else if (base > 0 && base <= 32) m_alternate = static_cast<std::uint8_t>(std::min(m_midiNote + 2, 128));
   m_bend.SetPoints(std::move(points));
+}
+
+int CNote2::GetFret() const {
+  const CQVXTuning* tuning = m_pEvent ? m_pEvent->GetTuning() : nullptr;
+  const int fret = tuning ? FretFromOpenNote(tuning->GetStringNote(m_string)) : m_fret;
+  return static_cast<std::int8_t>(fret);
 }
 
 CString CNote2::FormatFret(std::uint8_t openNote) const {
@@ -201,6 +218,15 @@ int CNote2::MoveToString(const CQVXTuning& tuning, int direction) {
     return 1;
   }
   return 0;
+}
+
+int CNote2::MoveToString(int, int direction) {
+  const CQVXTuning* tuning = m_pEvent ? m_pEvent->GetTuning() : nullptr;
+  return tuning ? MoveToString(*tuning, direction) : 0;
+}
+
+void CNote2::Select(int state) {
+  if (m_pEvent) m_pEvent->SelectNoteOnString(state, m_string);
 }
 
 void CNote2::Respell(const CKeySignature& key) {
@@ -322,10 +348,11 @@ std::vector<NotePreviewEvent> CNote2::GetPreviewEvents(int transpose) const {
   return list;
 }
 
-void CNote2::Play(BOOL start, int transpose) const {
+void CNote2::Play(BOOL start) const {
   INotePreviewOutput* out = gPreviewOutput;
   if (!out || (m_pEvent && m_pEvent->IsRest())) return;
-  for (const NotePreviewEvent& e : GetPreviewEvents(transpose)) out->AddEvent(e);
+  const CQVXTuning* tuning = m_pEvent ? m_pEvent->GetTuning() : nullptr;
+  for (const NotePreviewEvent& e : GetPreviewEvents(tuning ? tuning->GetTranspose() : 0)) out->AddEvent(e);
   // Silent previews play at once; a sounding note waits for the start flag.
   const auto link = static_cast<LinkKind>(m_kind);
   const bool silent = link == LinkKind::TieEnd || link == LinkKind::TieMiddle || link == LinkKind::LinkEnd ||

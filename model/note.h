@@ -81,8 +81,10 @@ public:
   int GetString() const { return m_string; }
   void SetString(int string) { m_string = static_cast<std::uint8_t>(string & 0x0F); }
   int GetMidiNote() const { return m_midiNote; }
-  // Stores the pitch and spells it in the key.
+  // Stores the pitch and spells it in the key; without a key, in the key signature of the
+  // document in force at the event's bar (when the event lies in a bar).
   void SetMidiNote(int note, const CKeySignature& key);
+  void SetMidiNote(int note);
   void SetMidiNoteRaw(int note) { m_midiNote = static_cast<std::uint8_t>(note); }
   int GetTimeOffset() const { return m_timeOffset; }
   void SetTimeOffset(int offset) { m_timeOffset = static_cast<std::int8_t>(offset); }
@@ -130,8 +132,10 @@ public:
   // note's duration; a bend that starts low retunes the note with the alternate pitch.
   void GenerateBendCurve(int shape, int range, int base);
 
-  // Frets. GetFret gives the fret of the last fret-text update or tablature drawing.
-  int GetFret() const { return static_cast<std::int8_t>(m_fret); }
+  // Frets. GetFret uses the event's tuning; an event without one gives the fret of the
+  // last fret-text update or tablature drawing.
+  int GetFret() const;
+  std::uint8_t GetFretByte() const { return static_cast<std::uint8_t>(GetFret()); }
   int FretFromOpenNote(std::uint8_t openNote) const { return m_midiNote - openNote; }
   CString FormatFret(std::uint8_t openNote) const;
   CString GetFretText() const { return m_fretText; }
@@ -141,6 +145,10 @@ public:
   // Moves the note to the nearest string below (direction < 0) or above (> 0) that can
   // play its pitch and is free in its event; 1 when moved.
   int MoveToString(const CQVXTuning& tuning, int direction);
+  // The same with the event's tuning; 0 without one.
+  int MoveToString(int ignored, int direction);
+  // Sets the selection of this note's string in its event.
+  void Select(int state);
 
   // Spelling.
   void Respell(const CKeySignature& key);
@@ -168,7 +176,8 @@ public:
 
   // Preview on the program's MIDI output; start plays the list (an event passes it with
   // its last note so that a chord sounds as one list).
-  void Play(BOOL start, int transpose = 0) const;
+  // The pitch is raised by the transpose of the event's tuning.
+  void Play(BOOL start) const;
   // The records a preview adds, with the tuning's transpose.
   std::vector<NotePreviewEvent> GetPreviewEvents(int transpose) const;
   // A number that names this note while it exists; FromSerial gives the note or null.

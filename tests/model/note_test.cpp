@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "model/document.h"
 #include "model/grace.h"
 #include "model/key_signature.h"
 #include "model/tuning.h"
@@ -32,6 +33,14 @@ const std::vector<std::uint8_t> kNoteRecord = Bytes({
     9, 10, 0, 0xEC, 0xFF, 15, 0, 15, 0, 0x41, 0xFF, 0,
     0,                             // reserved
 });
+
+class FakePreviewOutput : public INotePreviewOutput {
+public:
+  void AddEvent(const NotePreviewEvent& e) override { events.push_back(e); }
+  void PlayList() override { ++plays; }
+  std::vector<NotePreviewEvent> events;
+  int plays = 0;
+};
 
 TEST(Note, RecordRoundTrip) {
   CNote2 note;
@@ -291,6 +300,42 @@ TEST(Note, SpellingAndEnharmonics) {
   EXPECT_EQ(note.GetSpellingKind(), 1);
 }
 
+TEST(Note, TheEventGivesTuningKeyAndSelection) {
+  CQVXTuning tuning;
+  tuning.SetStringNote(5, 38);
+  tuning.SetTranspose(-3);
+  CEvent2 event;
+  event.SetTuning(&tuning);
+  CNote2 note(5);
+  note.SetEvent(&event);
+  note.SetMidiNoteRaw(45);
+  EXPECT_EQ(note.GetFret(), 7);
+  EXPECT_EQ(note.GetFretByte(), 7);
+  EXPECT_EQ(note.MoveToString(0, -1), 1);  // string 4 (A 45) is free
+  EXPECT_EQ(note.GetString(), 4);
+  EXPECT_EQ(note.GetFret(), 0);
+
+  FakePreviewOutput out;
+  INotePreviewOutput* old = SetNotePreviewOutput(&out);
+  note.Play(TRUE);
+  ASSERT_EQ(out.events.size(), 2u);
+  EXPECT_EQ((out.events[0].message >> 8) & 0x7F, 42u);
+  SetNotePreviewOutput(old);
+
+  // Spelled in the key signature in force at the event's bar.
+  CQVX20Doc doc;
+  doc.GetKeySignatures()[0]->SetKey(2, 0);
+  event.SetDocument(&doc);
+  event.SetBarIndex(0);
+  note.SetMidiNote(63);
+  EXPECT_EQ(note.GetStaffStep(), 37);
+  EXPECT_EQ(note.GetSpellingKind(), 3);
+  event.SetBarIndex(-1);
+  note.SetMidiNote(61);
+  EXPECT_EQ(note.GetMidiNote(), 61);
+  EXPECT_EQ(note.GetStaffStep(), 37);  // outside a bar the spelling stays
+}
+
 TEST(Note, BendShapesRetuneLowStarts) {
   const struct {
     int shape, base, alternate;
@@ -326,14 +371,6 @@ TEST(Note, HitTestMarksAndSymbols) {
   EXPECT_EQ(note.HitTestMarks(-20, 25), note.GetSymbols().GetAt(0));
   EXPECT_EQ(note.HitTestMarks(100, 100), nullptr);
 }
-
-class FakePreviewOutput : public INotePreviewOutput {
-public:
-  void AddEvent(const NotePreviewEvent& e) override { events.push_back(e); }
-  void PlayList() override { ++plays; }
-  std::vector<NotePreviewEvent> events;
-  int plays = 0;
-};
 
 TEST(Note, Preview) {
   using E = NotePreviewEvent;
