@@ -21,6 +21,7 @@ struct SymbolRecord {
   std::vector<Text> texts;
   std::vector<std::vector<CPoint>> lines;  // logical
   std::vector<CRect> frames;               // device pixels
+  std::string order;                       // 'T' text, 'L' line, 'F' frame, as drawn
 };
 
 class SymbolRecorder : public CDCDevice {
@@ -34,12 +35,15 @@ public:
 
   void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
     m_log->texts.push_back({p, std::string(text), s.textColor, s.textAlign, s.font, s.clip});
+    m_log->order += 'T';
   }
   void Polyline(const CDCState&, const CPoint* pts, int count) override {
     m_log->lines.emplace_back(pts, pts + count);
+    m_log->order += 'L';
   }
   void Rectangle(const CDCState& s, const CRect& r) override {
     m_log->frames.push_back(CRect(LogicalToDevice(s, r.TopLeft()), LogicalToDevice(s, r.BottomRight())));
+    m_log->order += 'F';
   }
   CSize GetTextExtent(const CDCState&, std::string_view text) override {
     int w = 0;
