@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 
 #include <mutex>
 
+#include "platform/gdi/font_names.h"
 #include "platform/gdi/gdi_objects.h"
 
 namespace qvx {
@@ -33,9 +35,18 @@ QStringList CandidateDirs() {
 
 }  // namespace
 
+void InstallFontSubstitutions() {
+  for (const char* face : {"Times New Roman", "Arial", "MS Sans Serif", "MS Shell Dlg", "Courier New"}) {
+    QString from = QString::fromUtf8(face);
+    QString to = QString::fromStdString(SubstituteFontFace(face));
+    if (!QFont::substitutes(from).contains(to)) QFont::insertSubstitution(from, to);
+  }
+}
+
 bool LoadMusicFont() {
   std::lock_guard<std::mutex> lock(gMutex);
   if (gLoaded) return true;
+  InstallFontSubstitutions();
   for (const QString& dir : CandidateDirs()) {
     QString regular = QDir(dir).filePath(kFiles[0]);
     if (!QFileInfo::exists(regular)) continue;

@@ -10,6 +10,10 @@ namespace qvx {
 // later calls only report.
 bool LoadMusicFont();
 
+// Makes Qt's own font matching (widgets, dialog templates) use the same stand-ins for the
+// faces the program names as drawing does. LoadMusicFont calls it.
+void InstallFontSubstitutions();
+
 // The folder the font files were loaded from (empty before a successful load).
 std::string MusicFontDirectory();
 

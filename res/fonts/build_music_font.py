@@ -104,6 +104,8 @@ class Builder:
         out.is_quadratic = True
         g.foreground = out
         g.width = int(round(width))
+        if len(layers) > 1:
+            g.removeOverlap()
         g.correctDirection()
         return g
 
@@ -120,6 +122,8 @@ class Builder:
         out.is_quadratic = True
         g.foreground = out
         g.width = int(round(width))
+        if len(layers) > 1:
+            g.removeOverlap()
         g.correctDirection()
         return g
 
@@ -217,9 +221,9 @@ class Builder:
         k = 2.2
         self.put(m + 0xD0, self.top_at([self.piece("scripts.upbow", k)], TOP), bearing=60, centre=True)
         self.put(m + 0xCF, self.top_at([self.piece("scripts.downbow", k)], TOP), bearing=60, centre=True)
-        k = 1.5
+        k = 2.6
         rasg = [self.piece("scripts.arpeggio", k, 0, i * 250 * k) for i in range(3)]
-        rasg.append(self.piece("scripts.arpeggio.arrow.1", k, 0, 3 * 250 * k))
+        rasg.append(self.piece("arrowheads.close.11", k, 100 * k, 3 * 250 * k + 250 * k))
         self.put(m + 0xD1, self.top_at(rasg, TOP), bearing=80, centre=True)
         taps = {0x83: "i", 0x84: "m", 0x85: "a", 0x86: "c", 0x89: "p"}
         for code, letter in taps.items():
@@ -230,7 +234,7 @@ class Builder:
         # Grace-note stems in the 450 font (4.55 units a twip): 172 stands on its baseline
         # right of the grace number and rises, 173 hangs from its top left of it.
         u = EM / 450.0
-        k = 0.9
+        k = 1.3
         stem_w = 10 * u
         length = 300 * u
         x_up = 70 * u
@@ -248,7 +252,8 @@ class Builder:
         # Sharp and flat inside chord and note names, raised like superscripts.
         k = 1.64
         self.put(ord("+"), [self.piece("accidentals.sharp", k, 0, 922)], bearing=60, glyph_name="plus")
-        self.put(ord("-"), [self.piece("accidentals.flat", k, 0, 120 + 163 * k)], bearing=60,
+        k = 2.0
+        self.put(ord("-"), [self.piece("accidentals.flat", k, 0, 100 + 163 * k)], bearing=60,
                  glyph_name="hyphen")
 
     def name(self, bold, text_copyright):
