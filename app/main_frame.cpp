@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QTime>
 #include <QToolButton>
 
@@ -22,6 +23,7 @@
 #include "platform/core/profile.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/splash.h"
 
 const CMainFrame::BarInfo CMainFrame::kBars[kBarCount] = {
@@ -113,6 +115,8 @@ bool CMainFrame::LoadFrame(UINT resourceId) {
   m_bars[MainBar]->show();
   ShowEditBars(FALSE);
   CStartupSplash::ShowSplash(this);
+  // The end of the desktop session saves the placement, as closing does.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveWindowPlacement(this, "MainFrm"); });
   return true;
 }
 
@@ -287,7 +291,41 @@ bool CMainFrame::InsertTipOfTheDay(QMenuBar* menuBar) {
   return true;
 }
 
-void CMainFrame::OnInitMenu(QMenuBar* menuBar) { InsertTipOfTheDay(menuBar); }
+void CMainFrame::OnInitMenu(QMenuBar* menuBar) {
+  InsertTipOfTheDay(menuBar);
+  UpdateRecentFileItems(menuBar);
+}
+
+void CMainFrame::UpdateRecentFileItems(QMenuBar* menuBar) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  for (QMenu* menu : menuBar->findChildren<QMenu*>()) {
+    QList<QAction*> items = menu->actions();
+    int first = -1;
+    for (int i = 0; i < items.size(); ++i)
+      if (ActionCommandId(items[i]) == cmd::RecentFileFirst) first = i;
+    if (first < 0) continue;
+    // Drop the entries of the last opening, keep the first item as the list's place.
+    for (QAction* a : items) {
+      UINT id = ActionCommandId(a);
+      if (id > cmd::RecentFileFirst && id <= cmd::RecentFileLast) {
+        menu->removeAction(a);
+        a->deleteLater();
+      }
+    }
+    const auto& files = app->GetRecentFiles();
+    QAction* head = items[first];
+    head->setText(files.empty() ? "Recent File" : QString("&1 %1").arg(QString::fromStdString(Cp1252ToUtf8(files[0]))));
+    QAction* after = items.size() > first + 1 ? items[first + 1] : nullptr;
+    for (std::size_t i = 1; i < files.size() && i <= cmd::RecentFileLast - cmd::RecentFileFirst; ++i) {
+      UINT id = cmd::RecentFileFirst + static_cast<UINT>(i);
+      auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(Cp1252ToUtf8(files[i]))), menu);
+      a->setData(id);
+      connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
+      menu->insertAction(after, a);
+    }
+  }
+}
 
 void CMainFrame::SelectDuration(UINT command) { m_tools.SelectDuration(command); }
 

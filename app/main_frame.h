@@ -70,6 +70,8 @@ public:
   // "Ti&p of the Day..." and a separator at the top of the Help menu, once.
   static bool InsertTipOfTheDay(QMenuBar* menuBar);
   void OnInitMenu(QMenuBar* menuBar) override;
+  // The recent-file entries of the File menu, from the application's list.
+  void UpdateRecentFileItems(QMenuBar* menuBar);
   // The time pane's text: "%#I:%M  " and "AM " or "PM ".
   static CString FormatClockTime(int hour, int minute);
 

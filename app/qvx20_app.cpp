@@ -59,8 +59,11 @@ CQVX20App::CQVX20App() {
     std::size_t i = id - cmd::RecentFileFirst;
     if (i < GetRecentFiles().size()) {
       CString path = GetRecentFiles()[i];
-      OpenDocumentFile(path.c_str());
+      if (!OpenDocumentFile(path.c_str())) RemoveFromRecentFileList(path);
     }
+  });
+  m_commandMap.OnUpdateRange(cmd::RecentFileFirst, cmd::RecentFileLast, [this](CCmdUI& ui) {
+    ui.Enable(ui.m_nID - cmd::RecentFileFirst < GetRecentFiles().size());
   });
 }
 

@@ -287,12 +287,15 @@ void CMDIFrameWnd::LoadAccelTable(UINT id) {
       if (probe.isEnabled()) SendCommand(cmd);
     });
     addAction(action);
+    m_accelerators.push_back(action);
   }
 }
 
 void CMDIFrameWnd::AddControlBar(CToolBarEx* bar) { m_bars.push_back(bar); }
 
 void CMDIFrameWnd::OnIdleUpdate() {
+  // A disabled command's key is left to the focused window.
+  for (QAction* a : m_accelerators) UpdateActionState(*this, a, ActionCommandId(a));
   for (CToolBarEx* bar : m_bars)
     if (bar->isVisible()) bar->OnUpdateCmdUI(*this);
   if (m_statusBarWnd) m_statusBarWnd->OnUpdateCmdUI(*this);

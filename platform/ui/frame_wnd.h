@@ -162,6 +162,7 @@ private:
   CString m_baseTitle;
   QTimer m_idleTimer;
   std::vector<CToolBarEx*> m_bars;
+  std::vector<QAction*> m_accelerators;
   CStatusBar* m_statusBarWnd = nullptr;
 };
 

@@ -152,6 +152,15 @@ void CWinApp::AddToRecentFileList(const CString& path) {
   m_recent.erase(std::remove(m_recent.begin(), m_recent.end(), path), m_recent.end());
   m_recent.insert(m_recent.begin(), path);
   if (static_cast<int>(m_recent.size()) > m_maxRecent) m_recent.resize(static_cast<std::size_t>(m_maxRecent));
+  WriteRecentFileList();
+}
+
+void CWinApp::RemoveFromRecentFileList(const CString& path) {
+  m_recent.erase(std::remove(m_recent.begin(), m_recent.end(), path), m_recent.end());
+  WriteRecentFileList();
+}
+
+void CWinApp::WriteRecentFileList() {
   for (int i = 0; i < m_maxRecent; ++i) {
     std::string key = "File" + std::to_string(i + 1);
     if (i < static_cast<int>(m_recent.size())) WriteProfileString("Recent File List", key, m_recent[static_cast<std::size_t>(i)]);

@@ -70,6 +70,7 @@ public:
   // Recent files in profile section "Recent File List" ("File1".."FileN").
   void LoadStdProfileSettings(int maxRecent = 4);
   void AddToRecentFileList(const CString& path);
+  void RemoveFromRecentFileList(const CString& path);
   const std::vector<CString>& GetRecentFiles() const { return m_recent; }
 
   // The running program's full path.
@@ -79,6 +80,7 @@ public:
   int m_nCmdShow = SW_SHOWNORMAL;
 
 private:
+  void WriteRecentFileList();
   std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
   std::vector<CString> m_recent;
   int m_maxRecent = 0;

@@ -92,6 +92,8 @@ TEST(ClockText, TwelveHourWithTwoSpacesAndATrailingBlank) {
 
 TEST_F(StartupTest, MissingProfileValuesGiveTheDefaults) {
   gLengthControl = 7;
+  // The frame reads the device before start-up reads the profile.
+  EXPECT_EQ(CQVX20App().GetMidiDevice(), -1);
   Start();
   EXPECT_EQ(gLengthControl, 1);
   EXPECT_EQ(app->GetMidiDevice(), -1);
