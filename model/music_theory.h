@@ -50,5 +50,5 @@ public:
 
   // Remainder and quotient that round towards minus infinity, for pitches below 0.
   static constexpr int FloorMod(int v, int m) { return ((v % m) + m) % m; }
-  static constexpr int FloorDiv(int v, int m) { return (v - FloorMod(v, m)) / m; }
+  static constexpr int FloorDiv(int v, int m) { return v / m - (v % m < 0 ? 1 : 0); }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // The pitch class a spelling stands for, worked out from its letter and signs.
@@ -44,6 +46,11 @@ TEST(MusicTheory, EverySpellingNamesItsPitchClass) {
   // A negative pitch (a note byte read as signed) still names a pitch class.
   EXPECT_EQ(CMusicTheory::GetNoteName(-1, 0), "B");
   EXPECT_EQ(CMusicTheory::GetNoteName(-128, 1), "E");
+  EXPECT_EQ(CMusicTheory::GetNoteName(INT_MIN, 0), "E");
+  EXPECT_EQ(CMusicTheory::FloorDiv(INT_MIN, 12), INT_MIN / 12 - 1);
+  EXPECT_EQ(CMusicTheory::FloorDiv(-12, 12), -1);
+  EXPECT_EQ(CMusicTheory::FloorDiv(-13, 12), -2);
+  EXPECT_EQ(CMusicTheory::FloorDiv(11, 12), 0);
   EXPECT_EQ(CMusicTheory::GetNoteName(60, 4), "");
   EXPECT_EQ(CMusicTheory::GetNoteName(60, -1), "");
 }
