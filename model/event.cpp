@@ -1,7 +1,10 @@
 #include "model/event.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "model/bend_curve.h"
+#include "model/chord_text.h"
 #include "model/key_signature.h"
 #include "model/note.h"
 #include "model/tuning.h"
@@ -378,5 +381,93 @@ int CEvent2::Read(CArchive& ar) {
   }
   const std::uint8_t m = ar.ReadU8();
   m_symbols.Read(ar, m, this, nullptr);
+  return 1;
+}
+
+namespace {
+// A string given as an ASCII digit; anything else is a damaged record.
+int ReadOldString(CArchive& ar) {
+  const int s = ar.ReadU8() - '0';
+  if (s < 0 || s > 15) ar.ThrowBadData("string out of range in an older event");
+  return s;
+}
+
+std::uint8_t DataByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 127)); }
+}  // namespace
+
+int CEvent2::ImportOld(CArchive& ar) {
+  const int n = ar.ReadI16();
+  if (n < 0) ar.ThrowBadData("negative note count in an older event");
+  ar.CheckCount(static_cast<std::uint64_t>(n), 1 + CNote2::kOldRecordSize);
+  m_notes.clear();
+  for (int i = 0; i < n; ++i) {
+    const int string = ReadOldString(ar);
+    CNotePtr note = CNote2::Make(string);
+    note->SetEvent(this);
+    if (!note->ReadOld(ar)) return 0;
+    // A string given twice keeps its first note, so every mark has one owner.
+    if (!FindNoteOnString(string)) m_notes.push_back(std::move(note));
+  }
+  SortNotes();
+  if (m_notes.size() > 1)
+    for (const CNotePtr& note : m_notes) note->GetMark(CNote2::kLeftMark).SetState(0);
+
+  const CString chordName = ar.ReadOldString();
+  ar.ReadU8();
+  m_duration.SetLetter(static_cast<char>(ar.ReadU8()));
+  const int ticks = ar.ReadI16();
+  m_duration.SetTicks(ticks);
+  m_start = ar.ReadU32();
+  ar.ReadBytes(4);
+  int voice = ar.ReadU8();
+  if (voice > 2) voice -= '0';  // later writers stored the voice as a digit
+  if (voice < 0 || voice >= kVoiceCount) ar.ThrowBadData("voice out of range in an older event");
+  SetVoice(voice);
+  const bool showChord = ar.ReadU8() != 0;
+  ar.ReadBytes(1 + 8 + 2);
+  SetDuration(ticks);
+  if (showChord) AddSymbol(std::make_unique<CQVXChordText>(chordName));
+  m_displayOffset = 0;
+
+  const int bends = ar.ReadI16();
+  if (bends < 0) ar.ThrowBadData("negative bend count in an older event");
+  ar.CheckCount(static_cast<std::uint64_t>(bends), 6);
+  for (int b = 0; b < bends; ++b) {
+    const int string = ReadOldString(ar);
+    const int count = std::max(0, (ar.ReadI16() - 3) / 4);
+    ar.ReadBytes(2);
+    ar.ReadU8();  // the amount character, for the bend mark
+    ar.CheckCount(static_cast<std::uint64_t>(count), 4);
+    std::vector<BendPoint> points;
+    for (int i = 0; i < count; ++i) {
+      const int msb = ar.ReadU8();
+      const int lsb = ar.ReadU8();
+      ar.ReadU8();
+      // The tick is the second of the two bytes only.
+      points.emplace_back(DataByte(lsb), DataByte(msb), ar.ReadU8());
+    }
+    if (CNote2* note = FindNoteOnString(string)) note->SetBendPoints(count, points.data());
+  }
+
+  const int slides = ar.ReadI16();
+  if (slides < 0) ar.ThrowBadData("negative slide count in an older event");
+  ar.CheckCount(static_cast<std::uint64_t>(slides), 4);
+  for (int sl = 0; sl < slides; ++sl) {
+    const int string = ReadOldString(ar);
+    const int count = std::max(0, (ar.ReadI16() - 1) / 3);
+    ar.ReadU8();
+    ar.CheckCount(static_cast<std::uint64_t>(count), 3);
+    std::vector<BendPoint> points;
+    for (int i = 0; i < count; ++i) {
+      const int v = ar.ReadU8();
+      const int h = ar.ReadU8();
+      const int l = ar.ReadU8();
+      // The pitch byte is limited at both ends: below 0 it would not be a data byte.
+      points.emplace_back(1, DataByte((v - 128) * 32 + 64), h * 256 + l - 256);
+    }
+    CNote2* note = FindNoteOnString(string);
+    if (note && count > 0) note->SetSlidePoints(count - 1, points.data());
+  }
+  ar.ReadBytes(4);
   return 1;
 }

@@ -182,6 +182,8 @@ public:
   // The event record.
   int Write(CArchive& ar) const;
   int Read(CArchive& ar);
+  // The older single-track files' event record, converted.
+  int ImportOld(CArchive& ar);
 
 private:
   void CopyCommon(const CEvent2& src);

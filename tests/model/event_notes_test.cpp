@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/bar_info.h"
+#include "model/chord_text.h"
 #include "model/event.h"
 #include "model/note.h"
 #include "model/tuning.h"
@@ -218,4 +219,71 @@ TEST(EventNotes, FingeringAtAFretOfTheTuning) {
   EXPECT_EQ(e.GetNoteAt(0)->GetMark(CNote2::kLeftMark).GetMark(), '1');
   EXPECT_TRUE(e.SetFingeringAt(2, 2, 'p', TRUE));
   EXPECT_EQ(e.GetNoteAt(0)->GetMark(CNote2::kRightMark).GetMark(), 'p');
+}
+
+namespace {
+// A version-1 event: notes on strings 1 (B, left mark '2') and 4 (D, offset -2, left mark
+// '3'); chord name "Am" shown; 'q' with 100 ticks at 480; voice '1'; one bend entry on
+// string 4 (amount character ',') with points (MSB 80, LSB 0, tick 5) and (MSB 200, LSB 1,
+// tick 32); one slide entry on string 1 with three points.
+const std::vector<std::uint8_t> kOldEvent = Bytes({
+    0x02, 0x00,
+    '1', 0x3B, 0x00, 0x00, 0x64, 0x76, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, '2', 0x00, 0x00, 0x00, 0x00, 0x00,
+    '4', 0x32, 0xFE, 0x00, 0x50, 0x76, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, '3', 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x02, 0x00, 'A', 'm',
+    0x00, 'q', 0x64, 0x00, 0xE0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, '1', 0x01,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x01, 0x00, '4', 0x0B, 0x00, 0x00, 0x00, ',', 0x50, 0x00, 0x00, 0x05, 0xC8, 0x01, 0x00, 0x20,
+    0x01, 0x00, '1', 0x0A, 0x00, 0x00, 0x82, 0x01, 0x00, 0x7E, 0x01, 0x3C, 0x7C, 0x02, 0x00,
+    0x00, 0x00, 0x00, 0x00});
+}  // namespace
+
+TEST(EventNotes, ImportOldConvertsTheVersionOneRecord) {
+  CEvent2 e;
+  CArchive in(kOldEvent);
+  ASSERT_EQ(e.ImportOld(in), 1);
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(Strings(e), (std::vector<int>{1, 4}));
+  EXPECT_EQ(e.GetNoteAt(1)->GetTimeOffset(), -2);
+  EXPECT_EQ(e.GetNoteAt(0)->GetMark(CNote2::kLeftMark).GetMark(), '2');
+  EXPECT_EQ(e.GetNoteAt(0)->GetMark(CNote2::kLeftMark).GetShowState(), 0) << "hidden in a chord";
+  EXPECT_EQ(e.GetNoteAt(1)->GetMark(CNote2::kLeftMark).GetShowState(), 0);
+  EXPECT_EQ(e.GetDuration(), 90);
+  EXPECT_EQ(e.GetGlyphLetter(), 'e');
+  EXPECT_TRUE(e.IsDotted());
+  EXPECT_EQ(e.GetStartTick(), 480u);
+  EXPECT_EQ(e.GetVoice(), 1);
+  EXPECT_EQ(e.GetDisplayOffset(), 0);
+  ASSERT_EQ(e.GetSymbols().GetCount(), 1);
+  const auto* chord = dynamic_cast<const CQVXChordText*>(e.GetSymbols().GetAt(0));
+  ASSERT_TRUE(chord);
+  EXPECT_EQ(chord->GetText(), "Am");
+  EXPECT_EQ(chord->GetOwner(), &e);
+
+  const CBendCurve& bend = e.GetNoteAt(1)->GetBendCurve();
+  ASSERT_EQ(bend.GetCount(), 2);
+  EXPECT_EQ(bend.GetPoint(0), BendPoint(0, 80, 5));
+  EXPECT_EQ(bend.GetPoint(1), BendPoint(1, 127, 32));
+  const CSlideCurve& slide = e.GetNoteAt(0)->GetSlideCurve();
+  ASSERT_EQ(slide.GetCount(), 2) << "the last slide point is not used";
+  EXPECT_EQ(slide.GetPoint(0), BendPoint(1, 127, 0));
+  EXPECT_EQ(slide.GetPoint(1), BendPoint(1, 0, 60));
+  EXPECT_FALSE(e.GetNoteAt(1)->HasSlide());
+}
+
+TEST(EventNotes, ImportOldRefusesDamagedRecords) {
+  struct Case { std::size_t at; int value; };
+  // A voice beyond the four lists, a string that is no digit, a negative note count.
+  for (const Case& c : {Case{56, '7'}, Case{2, 'x'}, Case{1, 0x80}}) {
+    auto bytes = kOldEvent;
+    bytes[c.at] = static_cast<std::uint8_t>(c.value);
+    CEvent2 e;
+    CArchive in(bytes);
+    EXPECT_THROW(e.ImportOld(in), CArchiveException) << c.at;
+  }
+  for (std::size_t n = 0; n < kOldEvent.size(); ++n) {
+    CEvent2 e;
+    CArchive in(std::vector<std::uint8_t>(kOldEvent.begin(), kOldEvent.begin() + static_cast<std::ptrdiff_t>(n)));
+    EXPECT_THROW(e.ImportOld(in), CArchiveException) << n;
+  }
 }
