@@ -140,9 +140,13 @@ int CDC::SetMapMode(int mode) {
     case MM_HIENGLISH: fixed(1000); break;
     case MM_TWIPS: fixed(1440); break;
     case MM_ISOTROPIC:
-      // Starts from the metric extents and keeps units equal from then on.
-      fixed(254);
-      break;
+      // Starts from the device's size in tenths of a millimetre against its pixels, and
+      // keeps units equal from then on.
+      m_state.windowExt = CSize(std::max(1, GetDeviceCaps(HORZSIZE) * 10), std::max(1, GetDeviceCaps(VERTSIZE) * 10));
+      m_state.viewportExt = CSize(std::max(1, GetDeviceCaps(HORZRES)), -std::max(1, GetDeviceCaps(VERTRES)));
+      m_state.mapMode = mode;
+      FixIsotropic();
+      return old;
     case MM_ANISOTROPIC:
       // Keeps the extents of the previous mode.
       break;
@@ -427,6 +431,14 @@ void CDC::FrameRect(const CRect& r, CBrush* brush) {
 
 void CDC::InvertRect(const CRect& r) {
   if (m_device) m_device->InvertRect(m_state, r);
+}
+
+void CDC::Draw3dRect(const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
+  int w = r.Width(), h = r.Height();
+  FillSolidRect(r.left, r.top, w - 1, 1, topLeft);
+  FillSolidRect(r.left, r.top, 1, h - 1, topLeft);
+  FillSolidRect(r.left + w, r.top, -1, h, bottomRight);
+  FillSolidRect(r.left, r.top + h, w, -1, bottomRight);
 }
 
 void CDC::DrawFocusRect(const CRect& r) {

@@ -295,6 +295,8 @@ public:
   void FrameRect(const CRect& r, CBrush* brush);
   void InvertRect(const CRect& r);
   void DrawFocusRect(const CRect& r);
+  // A frame one unit wide: top and left in one colour, bottom and right in the other.
+  void Draw3dRect(const CRect& r, COLORREF topLeft, COLORREF bottomRight);
   COLORREF SetPixel(int x, int y, COLORREF c);
   COLORREF SetPixel(CPoint p, COLORREF c) { return SetPixel(p.x, p.y, c); }
   COLORREF GetPixel(int x, int y) const;

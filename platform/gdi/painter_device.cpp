@@ -142,6 +142,8 @@ public:
     if (!m_p) return;
     if (m_saved) m_p->restore();
     else m_own.end();
+    // The repaint request runs after the image is released, so it may even paint at once.
+    if (m_lock.owns_lock()) m_lock.unlock();
     if (m_dev.m_touched && !m_bounds.isEmpty()) {
       QRect b = m_bounds;
       if (m_clip) b &= QRect(m_clip->left, m_clip->top, m_clip->Width(), m_clip->Height());

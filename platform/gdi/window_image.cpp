@@ -70,9 +70,13 @@ std::unique_ptr<CDCDevice> CWindowImage::CreateDevice(bool notify) {
   auto dev = std::make_unique<CPainterDevice>(&m_image, 96);
   dev->SetLock([this] { return std::unique_lock<std::mutex>(m_mutex); });
   if (notify) {
-    // Called while the image lock is held; the callback only schedules.
     dev->SetTouchedCallback([this](const QRect& r) {
-      if (m_repaint) m_repaint(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+      RepaintFn repaint;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        repaint = m_repaint;
+      }
+      if (repaint) repaint(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
     });
   }
   return dev;

@@ -4,8 +4,9 @@
 //   - in its paint event: draws through a CPaintDC (optionally after Erase), then
 //     shows the image with Paint(painter, exposed rectangle);
 //   - gives the image a repaint callback that asks the widget to repaint a rectangle
-//     (device pixels); it may be called from any thread, so the host queues it to the
-//     widget's thread.
+//     (device-independent pixels). It runs on the thread that drew (a client DC may draw
+//     from another thread), outside the image's lock; the host queues it to the widget's
+//     thread when it is not that thread.
 #include <QImage>
 
 #include <functional>

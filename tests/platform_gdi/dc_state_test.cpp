@@ -79,6 +79,12 @@ TEST(DCMapping, IsotropicKeepsUnitsSquare) {
   EXPECT_EQ(dc.GetViewportExt(), CSize(250, -250));
   dc.SetViewportExt(-100, 400);
   EXPECT_EQ(dc.GetViewportExt(), CSize(-100, 100));
+  // Entering the mode starts from the device's own proportions, units kept square.
+  CRecordingDC screen(CSize(1000, 800), 96);
+  screen.SetMapMode(MM_ISOTROPIC);
+  CSize v = screen.GetViewportExt(), w = screen.GetWindowExt();
+  EXPECT_LT(v.cy, 0);
+  EXPECT_NEAR(static_cast<double>(v.cx) / w.cx, static_cast<double>(-v.cy) / w.cy, 0.01);
   // Anisotropic keeps what it is given.
   dc.SetMapMode(MM_ANISOTROPIC);
   dc.SetViewportExt(500, -250);

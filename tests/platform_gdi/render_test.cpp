@@ -137,6 +137,42 @@ TEST(Render, TextStaysUprightAndAlignsUnderYUp) {
   EXPECT_NEAR(ink.bottom(), 99, 1);
 }
 
+TEST(Render, FontHeightsEscapementAndWidth) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  QImage img = White(200, 200);
+  CImageDC dc(&img);
+  auto select = [&](CFont& font, LONG height, LONG width, LONG escapement) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.SetFaceName("Times New Roman");
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+  };
+  TEXTMETRIC tm;
+  CFont em, cell, narrow, turned;
+  // Negative: the character height (cell less internal leading).
+  select(em, -100, 0, 0);
+  dc.GetTextMetrics(&tm);
+  EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, 100, 1);
+  // Positive: the cell height.
+  select(cell, 100, 0, 0);
+  dc.GetTextMetrics(&tm);
+  EXPECT_NEAR(tm.tmHeight, 100, 1);
+  // A width asks for that average character width.
+  select(narrow, -210, 75, 0);
+  dc.GetTextMetrics(&tm);
+  EXPECT_NEAR(tm.tmAveCharWidth, 75, 2);
+  // Escapement 900 turns the line a quarter counter-clockwise: it runs upwards.
+  select(turned, -40, 0, 900);
+  dc.SetBkMode(TRANSPARENT);
+  dc.TextOut(100, 180, "IIIIIIII");
+  QRect ink = Ink(img);
+  EXPECT_GT(ink.height(), 2 * ink.width());
+  EXPECT_LE(ink.bottom(), 180);
+}
+
 TEST(Render, XorDrawnTwiceRestoresTheImage) {
   QImage img = White(100, 80);
   {
