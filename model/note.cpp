@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "model/bar_info.h"
 #include "model/document.h"
 #include "model/key_signature.h"
 #include "model/music_theory.h"
@@ -301,6 +302,12 @@ CQVXSymbol* CNote2::HitTestMarks(int x, int y) {
     if (s->GetRect(FALSE).PtInRect(p)) return s.get();
   }
   return nullptr;
+}
+
+CString CNote2::FormatPosition(const CBarInfo2& bar) const {
+  const std::uint32_t start = m_pEvent ? m_pEvent->GetStartTick() : 0;
+  return CString::Formatted("Start: %s  Offset: %d  Length: %d", bar.FormatPosition(start).c_str(),
+                            static_cast<int>(m_timeOffset), static_cast<int>(m_duration));
 }
 
 std::vector<NotePreviewEvent> CNote2::GetPreviewEvents(int transpose) const {

@@ -17,6 +17,7 @@
 #include "platform/core/types.h"
 
 class CArchive;
+class CBarInfo2;
 class CDC;
 class CKeySignature;
 class CQVXTuning;
@@ -173,6 +174,9 @@ public:
   bool ReorderSymbol(CQVXSymbol* s, bool toFront) override { return m_symbols.Reorder(s, toFront); }
   // The first shown mark or symbol whose box holds (x, y - 10 x string).
   CQVXSymbol* HitTestMarks(int x, int y);
+
+  // "Start: 1:2:060  Offset: 0  Length: 120", the start counted in the event's bar.
+  CString FormatPosition(const CBarInfo2& bar) const;
 
   // Preview on the program's MIDI output; start plays the list (an event passes it with
   // its last note so that a chord sounds as one list).

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "model/bar_info.h"
 #include "model/document.h"
 #include "model/grace.h"
 #include "model/key_signature.h"
@@ -321,6 +322,13 @@ TEST(Note, TheEventGivesTuningKeyAndSelection) {
   ASSERT_EQ(out.events.size(), 2u);
   EXPECT_EQ((out.events[0].message >> 8) & 0x7F, 42u);
   SetNotePreviewOutput(old);
+
+  CBarInfo2 bar;
+  bar.SetTimeSignature(4, 4);
+  bar.SetStartTick(480);
+  event.SetStartTick(660);
+  note.SetTimeOffset(-3);
+  EXPECT_EQ(note.FormatPosition(bar), "Start: 1:2:060  Offset: -3  Length: 120");
 
   // Spelled in the key signature in force at the event's bar.
   CQVX20Doc doc;
