@@ -10,6 +10,7 @@
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "platform/core/profile.h"
+#include "platform/gdi/music_font.h"
 #include "platform/ui/doc_template.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
@@ -100,6 +101,8 @@ BOOL CQVX20App::InitInstance() {
     path = Utf8ToCp1252(chosen.toStdString());
     return true;
   };
+  // The music font, before anything draws with it.
+  qvx::LoadMusicFont();
   // 5. The program directory.
   gProgramDir = ProgramDirFromPath(GetModuleFileName());
   // 7. Recent files.

@@ -1,5 +1,6 @@
 #include "app/toolbar_art.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -13,6 +14,8 @@ constexpr int kSize = 20;  // logical pixels; drawn at twice the density
 const QColor kInk(30, 30, 30);
 const QColor kBlue(40, 90, 170);
 const QColor kRed(190, 40, 40);
+// Accent, strong accent, staccato and tenuto in the music font.
+constexpr int kAccentGlyphs[] = {216, 211, 221, 222};
 
 struct Canvas {
   QPixmap pixmap{kSize * 2, kSize * 2};
@@ -190,6 +193,27 @@ void Circled(QPainter& p, const QString& s, bool square = false) {
   Label(p, s, s.size() > 1 ? 9 : 11, false, true, kBlue);
 }
 
+// A glyph of the music font, centred in the button and fitted into maxW by maxH (at most
+// maxScale pixels per font pixel); false when the font is not there.
+bool Glyph(QPainter& p, int code, double maxW = 16, double maxH = 14, double maxScale = 1.0) {
+  static const QString kFace = "Veskar Special";
+  if (!QFontDatabase::families().contains(kFace)) return false;
+  QFont f(kFace);
+  f.setPixelSize(100);
+  QPainterPath path;
+  path.addText(0, 0, f, QString(QChar(code >= 0x80 ? 0xF000 + code : code)));
+  QRectF b = path.boundingRect();
+  if (b.isEmpty()) return false;
+  double s = std::min({maxW / b.width(), maxH / b.height(), maxScale});
+  p.save();
+  p.translate(kSize / 2.0, kSize / 2.0);
+  p.scale(s, s);
+  p.translate(-b.center());
+  p.fillPath(path, kInk);
+  p.restore();
+  return true;
+}
+
 void Tremolo(QPainter& p, int slashes) {
   Note(p, 2, 8, 16);
   p.setPen(QPen(kInk, 1.6));
@@ -206,7 +230,9 @@ QIcon Draw(UINT id) {
   if (id >= WholeNote && id <= ThirtySecondNote) {
     Note(p, static_cast<int>(id - WholeNote), 8, 14);
   } else if (id >= RestFirst && id <= RestLast) {
-    Rest(p, static_cast<int>(id - RestFirst));
+    // Quarter to thirty-second rests from the music font, whole and half drawn.
+    int value = static_cast<int>(id - RestFirst);
+    if (value < 2 || !Glyph(p, 0xA8 + value - 2, 14, 16)) Rest(p, value);
   } else if (id == Triplet) {
     p.setPen(QPen(kInk, 1.1));
     p.drawLine(QPointF(3, 7), QPointF(3, 4));
@@ -222,8 +248,9 @@ QIcon Draw(UINT id) {
     p.drawEllipse(QPointF(15.5, 14), 1.6, 1.6);
   } else if (id >= DynamicsFirst && id <= DynamicsLast) {
     static const char* const kMarks[] = {"ppp", "pp", "p", "mp", "mf", "f", "ff", "fff"};
+    static constexpr int kCodes[] = {190, 191, 192, 193, 195, 196, 197, 198};
     QString m = kMarks[id - DynamicsFirst];
-    Label(p, m, m.size() >= 3 ? 9 : 12);
+    if (!Glyph(p, kCodes[id - DynamicsFirst], 18, 13, 0.16)) Label(p, m, m.size() >= 3 ? 9 : 12);
   } else if (id >= BendFirst && id <= BendLast) {
     p.setPen(QPen(kInk, 1.4));
     p.setBrush(Qt::NoBrush);
@@ -246,6 +273,10 @@ QIcon Draw(UINT id) {
     Note(p, 2, 5, 15, 0.7);
     Note(p, 2, 14, 15, 0.7);
     Arc(p, id == SlurUp, 4, 16, id == SlurUp ? 10 : 18, 5);
+  } else if ((id == Vibrato || id == Trill) && Glyph(p, id == Vibrato ? 204 : 205, 17, 12)) {
+  } else if (id >= AccentFirst && id <= 32841 && Glyph(p, kAccentGlyphs[id - AccentFirst], 12, 12, 0.5)) {
+  } else if ((id == StrokeDown || id == StrokeUp) && Glyph(p, id == StrokeDown ? 207 : 208, 13, 13)) {
+  } else if (id == 32875 && Glyph(p, 209, 12, 16)) {
   } else if (id == Vibrato) {
     QPainterPath w;
     w.moveTo(2, 10);
