@@ -146,6 +146,7 @@ BOOL CQVX20App::InitInstance() {
     else m_mainFrame->show();
   }
   m_mainFrame->update();
+  CStartupSplash::RaiseSplash();
   // 19. The spare output stays closed.
   m_spareOutput->Close();
   // 20-21.

@@ -38,6 +38,10 @@ void CStartupSplash::ShowSplash(QWidget* mainFrame) {
   g_splash->repaint();
 }
 
+void CStartupSplash::RaiseSplash() {
+  if (g_splash) g_splash->raise();
+}
+
 void CStartupSplash::HideSplash() {
   if (!g_splash) return;
   g_splash->close();

@@ -16,6 +16,8 @@ public:
   // Hides the splash on a key press or a mouse-button press; the event goes on as usual.
   static void HideOnInput(const QEvent* event);
   static bool IsShown();
+  // Keeps the splash above the windows shown after it.
+  static void RaiseSplash();
   // Removes the splash now.
   static void HideSplash();
 
