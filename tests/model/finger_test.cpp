@@ -5,6 +5,7 @@
 #include "model/note.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
+#include "recorded_texts.h"
 
 namespace {
 
@@ -13,22 +14,6 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> v) {
   for (int b : v) out.push_back(static_cast<std::uint8_t>(b));
   return out;
 }
-
-struct TextRecord {
-  CPoint at;
-  std::string text;
-  COLORREF color;
-};
-class TextRecorder : public CDCDevice {
-public:
-  explicit TextRecorder(std::vector<TextRecord>* out) : m_out(out) {}
-  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
-    m_out->push_back({p, std::string(text), s.textColor});
-  }
-
-private:
-  std::vector<TextRecord>* m_out;
-};
 
 TEST(Finger, RecordPacksCharacterStateAndPosition) {
   // 'i', shown (2), x 25, y -60; a reserved byte.
@@ -129,8 +114,8 @@ TEST(Finger, BoxAndDrawing) {
   EXPECT_EQ(mark.GetRect(FALSE), CRect(11, 5, 29, 20));
   EXPECT_EQ(mark.GetRect(TRUE), CRect(11, 25, 29, 40));
 
-  std::vector<TextRecord> texts;
-  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CRecordingDC dc;
+  RecordedTexts texts(dc);
   dc.SetTextColor(RGB(1, 2, 3));
   mark.SetMark('3');
   mark.Draw(&dc, 1000, 2000, 2.5f, 99.0f);  // the vertical scale is not used

@@ -7,6 +7,7 @@
 #include "model/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
+#include "recorded_texts.h"
 
 namespace {
 
@@ -15,24 +16,6 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> v) {
   for (int b : v) out.push_back(static_cast<std::uint8_t>(b));
   return out;
 }
-
-struct TextRecord {
-  CPoint at;
-  std::string text;
-  COLORREF color;
-  UINT align;
-  LOGFONT font;
-};
-class TextRecorder : public CDCDevice {
-public:
-  explicit TextRecorder(std::vector<TextRecord>* out) : m_out(out) {}
-  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
-    m_out->push_back({p, std::string(text), s.textColor, s.textAlign, s.font});
-  }
-
-private:
-  std::vector<TextRecord>* m_out;
-};
 
 // A note on string 5 of the standard tuning at the given fret.
 std::unique_ptr<CNote2> NoteAtFret(int fret) {
@@ -53,8 +36,8 @@ TEST(Grace, DrawsTheFretRelativeToItsNote) {
     grace->SetFretOffset(static_cast<std::int8_t>(c.offset));
     grace->SetStem(CQVXGrace::kNoStem);
     CQVXGrace* g = static_cast<CQVXGrace*>(note->AddSymbol(std::move(grace)));
-    std::vector<TextRecord> texts;
-    CDC dc(std::make_unique<TextRecorder>(&texts));
+    CRecordingDC dc;
+    RecordedTexts texts(dc);
     g->Draw(&dc, 1000, 2000, 2.0f, -15.0f);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, c.text);
@@ -67,8 +50,8 @@ TEST(Grace, DrawsTheFretRelativeToItsNote) {
 TEST(Grace, StemsAndTheCallersState) {
   auto note = NoteAtFret(5);
   CQVXGrace* g = static_cast<CQVXGrace*>(note->AddSymbol(std::make_unique<CQVXGrace>()));
-  std::vector<TextRecord> texts;
-  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CRecordingDC dc;
+  RecordedTexts texts(dc);
   dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
   dc.SetTextColor(RGB(0, 0, 200));
   CFont* font = dc.GetCurrentFont();
@@ -114,8 +97,8 @@ TEST(Grace, StemsAndTheCallersState) {
 TEST(Grace, DrawsNothingOutsideANote) {
   CEvent2 event;
   CQVXGrace* g = static_cast<CQVXGrace*>(event.AddSymbol(std::make_unique<CQVXGrace>()));
-  std::vector<TextRecord> texts;
-  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CRecordingDC dc;
+  RecordedTexts texts(dc);
   g->Draw(&dc, 0, 0, 1.0f, -15.0f);
   CQVXGrace loose;
   loose.Draw(&dc, 0, 0, 1.0f, -15.0f);

@@ -7,6 +7,7 @@
 
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
+#include "recorded_texts.h"
 
 namespace {
 
@@ -142,27 +143,9 @@ TEST(KeySignature, SignsOfTheSignature) {
   EXPECT_EQ(Key(14).GetWidth(), 840);
 }
 
-// Records each text with the font and alignment it was drawn in.
-struct TextRecord {
-  CPoint at;
-  std::string text;
-  UINT align;
-  LOGFONT font;
-};
-class TextRecorder : public CDCDevice {
-public:
-  explicit TextRecorder(std::vector<TextRecord>* out) : m_out(out) {}
-  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
-    m_out->push_back({p, std::string(text), s.textAlign, s.font});
-  }
-
-private:
-  std::vector<TextRecord>* m_out;
-};
-
 TEST(KeySignature, DrawsItsSignsInTheMusicFont) {
-  std::vector<TextRecord> texts;
-  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CRecordingDC dc;
+  RecordedTexts texts(dc);
   dc.SetTextAlign(TA_CENTER | TA_BOTTOM);
   CFont* before = dc.GetCurrentFont();
 

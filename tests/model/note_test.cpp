@@ -11,6 +11,7 @@
 #include "model/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
+#include "recorded_texts.h"
 
 namespace {
 
@@ -465,26 +466,9 @@ TEST(Note, SerialNamesOnlyALiveNote) {
   EXPECT_EQ(CNote2::FromSerial(0), nullptr);
 }
 
-struct TextRecord {
-  CPoint at;
-  std::string text;
-  COLORREF color;
-  LOGFONT font;
-};
-class TextRecorder : public CDCDevice {
-public:
-  explicit TextRecorder(std::vector<TextRecord>* out) : m_out(out) {}
-  void TextOut(const CDCState& s, CPoint p, std::string_view text, UINT, const CRect*, const int*) override {
-    m_out->push_back({p, std::string(text), s.textColor, s.font});
-  }
-
-private:
-  std::vector<TextRecord>* m_out;
-};
-
 TEST(Note, DrawsOnTheTablature) {
-  std::vector<TextRecord> texts;
-  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CRecordingDC dc;
+  RecordedTexts texts(dc);
   dc.SetTextColor(RGB(9, 9, 9));
   CFont* font = dc.GetCurrentFont();
   const float scale = 2.0f;
@@ -538,8 +522,8 @@ TEST(Note, DrawsOnTheTablature) {
 }
 
 TEST(Note, NotationHeadAndAccidental) {
-  std::vector<TextRecord> texts;
-  CDC dc(std::make_unique<TextRecorder>(&texts));
+  CRecordingDC dc;
+  RecordedTexts texts(dc);
   CKeySignature c;
   CNote2 note;
   note.SetMidiNote(61, c);  // D flat: step 36
