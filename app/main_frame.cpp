@@ -16,10 +16,12 @@
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/qvx20_app.h"
+#include "app/tool_symbols.h"
 #include "app/toolbar_art.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
+#include "model/symbol.h"
 #include "platform/core/profile.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
@@ -328,6 +330,11 @@ void CMainFrame::UpdateRecentFileItems(QMenuBar* menuBar) {
 }
 
 void CMainFrame::SelectDuration(UINT command) { m_tools.SelectDuration(command); }
+
+std::unique_ptr<CQVXSymbol> CMainFrame::ClonePrototypeSymbol() {
+  std::unique_ptr<CToolPrototype> clone = m_tools.ClonePrototypeSymbol();
+  return clone ? MakeToolSymbol(*clone) : nullptr;
+}
 
 void CMainFrame::SelectToolByKey(int virtualKey, UINT, UINT) {
   UINT command = CToolState::TranslateMarkKey(virtualKey, CtrlDown());

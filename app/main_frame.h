@@ -12,6 +12,7 @@
 #include "platform/ui/toolbar.h"
 
 class CMidiOutput;
+class CQVXSymbol;
 class CMidiInput;
 class CQVX20Doc;
 class CChildFrame;
@@ -59,7 +60,9 @@ public:
   CToolState& GetToolState() { return m_tools; }
   int GetNoteDuration() const { return m_tools.GetNoteDuration(); }
   void SelectDuration(UINT command);
-  std::unique_ptr<CToolPrototype> ClonePrototypeSymbol() { return m_tools.ClonePrototypeSymbol(); }
+  // A new symbol made from the current tool's prototype (the caller owns it), or null
+  // when the tool has none; with AutoReturn the tool goes back to note entry.
+  std::unique_ptr<CQVXSymbol> ClonePrototypeSymbol();
   // Posts the stroke or finger command of a key as a menu command; other keys do nothing.
   void SelectToolByKey(int virtualKey, UINT repeat = 0, UINT flags = 0);
   void OnMarkKey(int virtualKey, UINT repeat = 0, UINT flags = 0) { SelectToolByKey(virtualKey, repeat, flags); }

@@ -13,7 +13,10 @@
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "midi/midi_output.h"
+#include "model/crescendo.h"
 #include "model/document.h"
+#include "model/symbol.h"
+#include "model/text_symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/ui/placement.h"
@@ -309,4 +312,27 @@ TEST_F(StartupTest, ClosingASongWithChangedInformationAsksFirst) {
   EXPECT_EQ(boxes.shown[1].text, "Save changes to Tablature 1?");
   EXPECT_EQ(Songs(), 0u);
   EXPECT_NE(GetProfileString("WindowLocs", "TabFrame"), "");
+}
+
+TEST_F(StartupTest, PlacedSymbolsAreMadeFromThePrototype) {
+  Start();
+  CMainFrame& f = Frame();
+  EXPECT_EQ(f.ClonePrototypeSymbol(), nullptr);
+  f.SendCommand(32816);  // mezzo forte
+  auto mf = f.ClonePrototypeSymbol();
+  ASSERT_NE(mf, nullptr);
+  EXPECT_STREQ(mf->GetRuntimeClassName(), "CQVXMusicSymbol");
+  EXPECT_EQ(mf->GetCharCode(), 195);
+  EXPECT_EQ(mf->GetSize(), CSize(60, 20));
+  f.SendCommand(32853);
+  auto hairpin = f.ClonePrototypeSymbol();
+  auto* cresc = dynamic_cast<CQVXCrescendo*>(hairpin.get());
+  ASSERT_NE(cresc, nullptr);
+  EXPECT_EQ(cresc->GetSide(), CQVXCrescendo::kPointLeft);
+  f.SendCommand(32913);
+  EXPECT_NE(dynamic_cast<CQVXText*>(f.ClonePrototypeSymbol().get()), nullptr);
+  f.SendCommand(33043);  // second ending bracket
+  auto bracket = f.ClonePrototypeSymbol();
+  EXPECT_EQ(bracket->GetType(), 19);
+  EXPECT_EQ(bracket->GetCharCode(), 3);
 }

@@ -1,0 +1,36 @@
+#include "app/tool_symbols.h"
+
+#include <string_view>
+
+#include "model/crescendo.h"
+#include "model/symbol.h"
+#include "model/text_symbol.h"
+
+std::uint8_t ToolSymbolType(const CString& className) {
+  static const struct {
+    std::string_view name;
+    SymbolType type;
+  } kTypes[] = {
+      {"CQVXMusicSymbol", SymbolType::MusicSymbol}, {"CQVXText", SymbolType::Text},
+      {"CQVXSlideSymbol", SymbolType::Slide},       {"CQVXBendSymbol", SymbolType::Bend},
+      {"CQVXSlur", SymbolType::Slur},               {"CQVXGrace", SymbolType::Grace},
+      {"CQVXCrescendo", SymbolType::Crescendo},     {"CQVXChord", SymbolType::Chord},
+      {"CQVXChordText", SymbolType::ChordText},     {"CQVXFbdSymbol", SymbolType::FbdSymbol},
+      {"CQVXLine", SymbolType::Line},               {"CQVXRectangle", SymbolType::Rectangle},
+      {"CQVXEllipse", SymbolType::Ellipse},         {"CBracketGraphic", SymbolType::Bracket},
+  };
+  for (const auto& t : kTypes)
+    if (className == t.name) return static_cast<std::uint8_t>(t.type);
+  return static_cast<std::uint8_t>(SymbolType::MusicSymbol);
+}
+
+std::unique_ptr<CQVXSymbol> MakeToolSymbol(const CToolPrototype& p) {
+  std::unique_ptr<CQVXSymbol> s = CreateSymbolByType(ToolSymbolType(p.className));
+  if (p.charCode >= 0) s->SetCharCode(static_cast<std::uint8_t>(p.charCode));
+  if (p.size != CSize()) s->SetSize(p.size);
+  if (auto* hairpin = dynamic_cast<CQVXCrescendo*>(s.get()); hairpin && !p.direction.empty())
+    hairpin->SetDirection(p.direction);
+  if (auto* text = dynamic_cast<CQVXText*>(s.get()); text && p.emptyText) text->SetText("");
+  // Slurs, slides and bends take their direction and bend kind once their classes exist.
+  return s;
+}
