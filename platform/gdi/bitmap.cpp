@@ -1,6 +1,8 @@
 #include "platform/gdi/bitmap_pixels.h"
 #include "platform/gdi/gdi_objects.h"
 
+#include <QString>
+
 CBitmap::CBitmap() : CGdiObject(Kind::Bitmap) {}
 CBitmap::~CBitmap() = default;
 
@@ -24,6 +26,23 @@ BOOL CBitmap::LoadBitmapFile(const std::string& path) {
   m_pixels = px;
   m_created = true;
   return TRUE;
+}
+
+namespace {
+
+std::function<std::string(UINT)>& Resolver() {
+  static std::function<std::string(UINT)> resolver;
+  return resolver;
+}
+
+}  // namespace
+
+void CBitmap::SetResourceResolver(std::function<std::string(UINT)> resolver) { Resolver() = std::move(resolver); }
+
+BOOL CBitmap::LoadBitmap(UINT resourceId) {
+  if (!Resolver()) return FALSE;
+  std::string path = Resolver()(resourceId);
+  return !path.empty() && LoadBitmapFile(path);
 }
 
 CSize CBitmap::GetBitmapDimension() const {

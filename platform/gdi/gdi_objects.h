@@ -2,6 +2,7 @@
 // Drawing objects: pens, brushes, fonts and bitmaps, described by plain records.
 // A DC copies an object's record when the object is selected, so drawing never reads
 // an object that has gone; selection still hands back the pointer that was selected.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -211,8 +212,13 @@ public:
   BOOL CreateBitmap(int width, int height);
   // Reads an image file (PNG, BMP); FALSE when it cannot be read.
   BOOL LoadBitmapFile(const std::string& path);
+  // Loads a bitmap resource through the resolver the resources install (resource id ->
+  // image file); FALSE without one or when the file cannot be read.
+  BOOL LoadBitmap(UINT resourceId);
+  static void SetResourceResolver(std::function<std::string(UINT)> resolver);
   CSize GetBitmapDimension() const;
   CBitmapPixels* Pixels() const { return m_pixels.get(); }
+  std::shared_ptr<CBitmapPixels> SharedPixels() const { return m_pixels; }
 
 private:
   std::shared_ptr<CBitmapPixels> m_pixels;

@@ -185,7 +185,8 @@ QPaintDevice* CPainterDevice::Target() const {
 
 void CPainterDevice::BitmapSelected(CBitmap* bitmap) {
   if (!m_memory) return;
-  m_image = (bitmap && bitmap->Pixels()) ? &bitmap->Pixels()->image : nullptr;
+  m_bitmap = bitmap ? bitmap->SharedPixels() : nullptr;
+  m_image = m_bitmap ? &m_bitmap->image : nullptr;
 }
 
 int CPainterDevice::GetDeviceCaps(int index) const {

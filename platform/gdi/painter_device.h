@@ -12,6 +12,7 @@
 #include "platform/gdi/dc.h"
 
 class QPaintDevice;
+class CBitmapPixels;
 
 class CPainterDevice : public CDCDevice {
 public:
@@ -60,6 +61,7 @@ protected:
   bool IsRaster() const { return m_image != nullptr; }
 
   QImage* m_image = nullptr;
+  std::shared_ptr<CBitmapPixels> m_bitmap;  // kept alive while selected into a memory DC
   QPainter* m_painter = nullptr;  // persistent painter, or null for per-call painters
   QPaintDevice* m_device = nullptr;
   int m_dpi = 96;

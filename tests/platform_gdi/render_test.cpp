@@ -40,6 +40,24 @@ void PrepareScoreView(CDC& dc, int zoom, int vscroll) {
   dc.SetViewportOrg(0, -3 * vscroll);
 }
 
+TEST(Render, ScoreViewMappingPlacesPixels) {
+  const struct { int zoom, vscroll; CPoint logical; QPoint pixel; } cases[] = {
+      {100, 0, {1440, 210}, {100, 0}},
+      {100, 0, {720, -1230}, {50, 100}},
+      {150, 10, {100, 0}, {10, -8}},
+      {150, 10, {2000, -3000}, {208, 304}},
+  };
+  for (auto c : cases) {
+    QImage img = White(400, 500);
+    CImageDC dc(&img);
+    PrepareScoreView(dc, c.zoom, c.vscroll);
+    // Moved 100 pixels down so negative device rows land on the image.
+    dc.SetViewportOrg(0, dc.GetViewportOrg().y + 100);
+    dc.SetPixel(c.logical, RGB(0, 0, 0));
+    EXPECT_EQ(Ink(img), QRect(c.pixel + QPoint(0, 100), QSize(1, 1))) << "zoom " << c.zoom;
+  }
+}
+
 TEST(Render, PenWidthIsInLogicalUnits) {
   // At viewport extent v, 1440 units are v pixels: a 10-unit pen is v / 144 pixels wide.
   const struct { int zoom, pixels; } cases[] = {{1440, 10}, {720, 5}, {288, 2}, {100, 1}};
@@ -243,6 +261,21 @@ TEST(Render, MemoryBitmapsCopyIntoImages) {
   EXPECT_EQ(img.pixel(20, 6), qRgb(0, 0, 0));
 }
 
+TEST(Render, MemoryDCOutlivingItsBitmapDrawsSafely) {
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  {
+    CBitmap board;
+    ASSERT_TRUE(board.CreateCompatibleBitmap(&mem, 30, 30));
+    mem.SelectObject(&board);
+  }
+  CBrush black(RGB(0, 0, 0));
+  mem.FillRect(CRect(0, 0, 10, 10), &black);
+  EXPECT_EQ(mem.GetPixel(1, 1), RGB(0, 0, 0));
+  CBitmap none;
+  EXPECT_FALSE(none.LoadBitmap(151));  // no resources installed
+}
+
 TEST(WindowImage, ClientDCDrawsIntoTheImageAndAsksForARepaint) {
   std::vector<CRect> repaints;
   CWindowImage image([&](const CRect& r) { repaints.push_back(r); });
@@ -313,6 +346,7 @@ TEST(Printing, WritesPdfPages) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QByteArray data = f.readAll();
   EXPECT_TRUE(data.startsWith("%PDF"));
+  EXPECT_TRUE(data.contains("VeskarSpecial")) << "the music font is embedded";
   EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2)
       << "pages in the file";
 }
