@@ -21,6 +21,7 @@
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
+#include "model/note.h"
 #include "model/symbol.h"
 #include "platform/core/profile.h"
 #include "platform/ui/placement.h"
@@ -91,6 +92,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+  if (GetNotePreviewOutput() == m_pMidiOutput) SetNotePreviewOutput(nullptr);
   if (m_pMidiOutput) m_pMidiOutput->Stop();
   m_pMidiOutput = nullptr;
   m_ownOutput.reset();
@@ -107,6 +109,7 @@ bool CMainFrame::LoadFrame(UINT resourceId) {
   m_ownOutput = std::make_unique<CMidiOutput>();
   m_pMidiOutput = m_ownOutput.get();
   m_pMidiOutput->SetOwner(GetSafeHwnd());
+  SetNotePreviewOutput(m_pMidiOutput);
   m_midiInput = std::make_unique<CMidiInput>(GetSafeHwnd());
   CQVX20App* app = GetQVX20App();
   m_pMidiOutput->SetDevice(app ? app->GetMidiDevice() : -1);
@@ -359,6 +362,10 @@ void CMainFrame::PlayNote(BYTE note, BYTE velocity, BYTE channel, int program) {
   m_pMidiOutput->SetData1(note);
   m_pMidiOutput->SetData2(velocity);
   m_pMidiOutput->Send();
+}
+
+void CMainFrame::PreviewNote(const CNote2* note) {
+  if (note) note->Play(TRUE);
 }
 
 void CMainFrame::SendProgramChange(BYTE program, BYTE channel) {

@@ -13,6 +13,7 @@
 
 class CMidiOutput;
 class CQVXSymbol;
+class CNote2;
 class CMidiInput;
 class CQVX20Doc;
 class CChildFrame;
@@ -45,6 +46,8 @@ public:
   // Sounds one note at once (program < 0: no program change).
   void PlayNote(BYTE note, BYTE velocity, BYTE channel, int program);
   void SendProgramChange(BYTE program, BYTE channel);
+  // Sounds a note of the song with its bend and slide.
+  void PreviewNote(const CNote2* note);
   void SetPlaybackTarget(CQVX20Doc* doc, CChildFrame* frame);
   // TRUE: no song is registered any more (late play positions are dropped).
   void ClearPlaybackTarget(BOOL clear);

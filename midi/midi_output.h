@@ -4,7 +4,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "model/note_preview.h"
 #include "platform/core/messages.h"
 #include "platform/core/types.h"
 
@@ -29,7 +31,7 @@ public:
   void Reset() override {}
 };
 
-class CMidiOutput {
+class CMidiOutput : public INotePreviewOutput {
 public:
   static constexpr int kMapper = -1;
   using DeviceFactory = std::function<std::unique_ptr<IMidiOutDevice>(int deviceId)>;
@@ -37,7 +39,7 @@ public:
   static void SetDeviceFactory(DeviceFactory factory);
 
   CMidiOutput();
-  virtual ~CMidiOutput();
+  ~CMidiOutput() override;
   CMidiOutput(const CMidiOutput&) = delete;
   CMidiOutput& operator=(const CMidiOutput&) = delete;
 
@@ -64,6 +66,11 @@ public:
   // Sends the current short message; only when open.
   BOOL Send();
 
+  // A short list (note previews): collected, then played on the output's own thread. The
+  // list plays through the device once playback threads exist; until then it is dropped.
+  void AddEvent(const NotePreviewEvent& event) override { m_list.push_back(event); }
+  void PlayList() override { m_list.clear(); }
+
   // Speed in percent from normal (0 normal).
   void SetSpeed(int percent) { m_speed = percent; }
   int GetSpeed() const { return m_speed; }
@@ -75,4 +82,5 @@ private:
   BYTE m_status = 0, m_data1 = 0, m_data2 = 0;
   std::atomic<int> m_speed{0};
   std::atomic<bool> m_playing{false};
+  std::vector<NotePreviewEvent> m_list;
 };
