@@ -197,6 +197,29 @@ int CBeamGroup::HitTest(CPoint p) const {
   return hitBeam;
 }
 
+int CBeamGroup::TrackDrag(IBeamDragView* view, CDC* dc, CPoint p) {
+  if (m_members.empty() || !view || !dc) return hitNothing;
+  const int hit = HitTest(p);
+  if (hit == hitNothing) return hitNothing;
+  CPoint end;
+  if (!view->TrackLineEnd(dc->ToDevice(p), &end)) return hit;
+  int tick = 0, line = 0;
+  view->PointToTickAndLine(dc->ToLogical(end), &tick, &line);
+  if (hit == hitBeam) {
+    int startTick = 0, startLine = 0;
+    view->PointToTickAndLine(p, &startTick, &startLine);
+    MoveTabStems(line - startLine);
+    return hit;
+  }
+  CEvent2* m = hit == hitFirstEnd ? m_members.front() : m_members.back();
+  const int before = m->GetTabStem().GetDirection();
+  m->GetTabStem().SetLength(5 * line);  // puts the stem end under the pointer
+  const int after = m->GetTabStem().GetDirection();
+  if (after != before) m->ResetTabStemAnchor(after);
+  AdjustTabStems();
+  return hit;
+}
+
 void CBeamGroup::DrawTab(CDC* dc, float scale) const { Draw(dc, scale, false); }
 void CBeamGroup::DrawNotation(CDC* dc, float scale) const { Draw(dc, scale, true); }
 

@@ -32,6 +32,16 @@ struct CBeamSegment {
   bool operator==(const CBeamSegment&) const = default;
 };
 
+// What dragging a tablature beam needs of the score view.
+class IBeamDragView {
+public:
+  virtual ~IBeamDragView() = default;
+  // Runs the line-end tracker from a device point; false when the user cancelled.
+  virtual bool TrackLineEnd(CPoint deviceStart, CPoint* deviceEnd) = 0;
+  // A logical point as (tick, vertical position in tenths of the string spacing).
+  virtual void PointToTickAndLine(CPoint logical, int* tick, int* line) const = 0;
+};
+
 class CBeamGroup {
 public:
   // Hit codes of HitTest.
@@ -62,6 +72,9 @@ public:
 
   // What a logical point on the tablature staff hits (Hit).
   int HitTest(CPoint p) const;
+  // Lets the user drag a stem end or the whole beam from a logical point; returns the hit
+  // code (0: nothing changed).
+  int TrackDrag(IBeamDragView* view, CDC* dc, CPoint p);
 
   void DrawTab(CDC* dc, float scale) const;
   void DrawNotation(CDC* dc, float scale) const;

@@ -178,3 +178,56 @@ TEST(BeamGroup, DrawsFlagsAsGlyphsAndBeamsAsWindingQuadrilaterals) {
   EXPECT_EQ(log.polygons[2].pts, (std::vector<CPoint>{{0, 100}, {0, 112}, {0, 106}, {0, 94}}));
   EXPECT_EQ(log.polygons[3].pts, (std::vector<CPoint>{{0, 122}, {-60, 122}, {-60, 128}, {0, 128}}));
 }
+
+namespace {
+// A view whose tracker ends at a scripted device point and whose lines are y / -15.
+class ScriptedView : public IBeamDragView {
+public:
+  bool TrackLineEnd(CPoint start, CPoint* end) override {
+    started = start;
+    *end = endAt;
+    return !cancel;
+  }
+  void PointToTickAndLine(CPoint logical, int* tick, int* line) const override {
+    *tick = logical.x;
+    *line = logical.y / -15;
+  }
+  CPoint started, endAt;
+  bool cancel = false;
+};
+}  // namespace
+
+TEST(BeamGroup, DraggingAStemEndOrTheBeam) {
+  CDC dc;  // text mapping: logical = device
+  BeamRun run("eee");
+  for (int i = 0; i < 3; ++i) {
+    auto& e = run.events[static_cast<std::size_t>(i)];
+    e->MakeRest(e->GetStartTick(), 60);  // rest band 2-3: anchors 20 or 44
+    e->GetTabStem().SetAnchor(20);
+    e->GetTabStem().SetLength(90);
+    e->SetTabStemEnd({200 * i, -300});
+  }
+  ScriptedView view;
+  view.endAt = {0, -150};  // line 10
+  EXPECT_EQ(run.group.TrackDrag(&view, &dc, {0, -290}), CBeamGroup::hitFirstEnd);
+  EXPECT_EQ(view.started, CPoint(0, -290));
+  EXPECT_EQ(run.events[0]->GetTabStem().GetLength(), 50);
+  EXPECT_EQ(run.events[0]->GetTabStem().GetAnchor(), 20);
+  EXPECT_EQ(run.events[1]->GetTabStem().GetLength(), 70) << "the inner stem follows the line";
+
+  // Dragged down past the anchor: the stem turns over and its anchor moves to the bottom.
+  view.endAt = {400, -450};  // line 30
+  EXPECT_EQ(run.group.TrackDrag(&view, &dc, {400, -290}), CBeamGroup::hitLastEnd);
+  EXPECT_EQ(run.events[2]->GetTabStem().GetLength(), 150);
+  EXPECT_EQ(run.events[2]->GetTabStem().GetAnchor(), 44);
+
+  // The whole beam by the difference of lines.
+  view.endAt = {200, -330};  // line 22, from line 19
+  EXPECT_EQ(run.group.TrackDrag(&view, &dc, {200, -290}), CBeamGroup::hitBeam);
+  EXPECT_EQ(run.events[0]->GetTabStem().GetLength(), 56);
+
+  view.cancel = true;
+  EXPECT_EQ(run.group.TrackDrag(&view, &dc, {0, -290}), CBeamGroup::hitFirstEnd);
+  EXPECT_EQ(run.events[0]->GetTabStem().GetLength(), 56);
+  EXPECT_EQ(run.group.TrackDrag(&view, &dc, {0, 500}), CBeamGroup::hitNothing);
+}

@@ -7,6 +7,7 @@
 
 #include "model/bar_info.h"
 #include "model/event.h"
+#include "model/note.h"
 #include "model/symbol_list.h"
 #include "model/tab_stem.h"
 #include "platform/core/archive.h"
@@ -21,6 +22,12 @@ const std::vector<std::pair<const char*, Reader>>& Readers() {
       {"event", [](CArchive& ar) {
          CEvent2 e;
          e.Read(ar);
+         CArchive out;
+         e.Write(out);
+       }},
+      {"older event", [](CArchive& ar) {
+         CEvent2 e;
+         e.ImportOld(ar);
          CArchive out;
          e.Write(out);
        }},
@@ -60,6 +67,24 @@ TEST(ModelCoreFuzz, TruncatedRecords) {
   for (const auto& [name, read] : Readers())
     for (std::size_t n = 0; n <= bar.size(); ++n)
       ReadSafely(name, read, std::vector<std::uint8_t>(bar.begin(), bar.begin() + static_cast<std::ptrdiff_t>(n)));
+}
+
+TEST(ModelCoreFuzz, EventWithNotesAndBitFlips) {
+  // An event of two notes, each bit flipped in turn.
+  CEvent2 e;
+  CNote2 a(1), b(4);
+  e.AddNote(a);
+  e.AddNote(b);
+  e.AddSymbol(CreateSymbolByType(20));
+  CArchive out;
+  ASSERT_EQ(e.Write(out), 1);
+  const auto bytes = out.GetBuffer();
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    for (int bit = 0; bit < 8; ++bit) {
+      auto damaged = bytes;
+      damaged[i] = static_cast<std::uint8_t>(damaged[i] ^ (1 << bit));
+      for (const auto& [name, read] : Readers()) ReadSafely(name, read, damaged);
+    }
 }
 
 TEST(ModelCoreFuzz, RandomBytes) {
