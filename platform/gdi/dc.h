@@ -235,7 +235,7 @@ public:
   CSize GetViewportExt() const { return m_state.viewportExt; }
   void LPtoDP(CPoint* pts, int count = 1) const;
   void LPtoDP(CRect* rect) const;
-  void LPtoDP(CSize* size) const;  // magnitudes: sizes keep their signs
+  void LPtoDP(CSize* size) const;  // scaled by the extents' magnitudes; a size keeps its sign
   void DPtoLP(CPoint* pts, int count = 1) const;
   void DPtoLP(CRect* rect) const;
   void DPtoLP(CSize* size) const;
