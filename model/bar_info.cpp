@@ -5,6 +5,8 @@
 
 #include "platform/core/archive.h"
 
+QVX_IMPLEMENT_DYNCREATE(CBarInfo2)
+
 CBarInfo2::CBarInfo2(const CBarInfo2& other) : CObject(), CSymbolOwner() { *this = other; }
 
 CBarInfo2& CBarInfo2::operator=(const CBarInfo2& other) {

@@ -7,6 +7,8 @@
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 
+QVX_IMPLEMENT_DYNCREATE(CQVXSymbol)
+
 int TruncToInt(double v) {
   if (std::isnan(v)) return 0;
   if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();

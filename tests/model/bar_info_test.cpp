@@ -103,6 +103,15 @@ std::vector<std::uint8_t> Write(const CBarInfo2& bar) {
 }
 }  // namespace
 
+TEST(Bar, BarsAndSymbolsAreMadeByClassName) {
+  auto bar = qvx::CreateObjectByName("CBarInfo2");
+  ASSERT_TRUE(bar);
+  EXPECT_STREQ(bar->GetRuntimeClassName(), "CBarInfo2");
+  auto symbol = qvx::CreateObjectByName("CQVXSymbol");
+  ASSERT_TRUE(symbol);
+  EXPECT_TRUE(symbol->IsKindOf("CQVXSymbol"));
+}
+
 TEST(Bar, NewBarRecordIs38Bytes) {
   CBarInfo2 bar;
   EXPECT_EQ(Write(bar), kNewBar);
