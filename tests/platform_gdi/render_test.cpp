@@ -223,6 +223,38 @@ TEST(Render, XorDrawnTwiceRestoresTheImage) {
   }
 }
 
+TEST(Render, PolygonFillModesAndFilledPaths) {
+  // A five-pointed star drawn in one stroke: its centre is inside twice.
+  const CPoint star[5] = {{50, 5}, {78, 90}, {5, 37}, {95, 37}, {22, 90}};
+  QImage img = White(100, 100);
+  CImageDC dc(&img);
+  dc.SelectStockObject(BLACK_BRUSH);
+  dc.SelectStockObject(NULL_PEN);
+  dc.SetPolyFillMode(ALTERNATE);
+  dc.Polygon(star, 5);
+  EXPECT_FALSE(Dark(img, 50, 50));
+  EXPECT_TRUE(Dark(img, 50, 20));
+  img.fill(Qt::white);
+  dc.SetPolyFillMode(WINDING);
+  dc.Polygon(star, 5);
+  EXPECT_TRUE(Dark(img, 50, 50));
+
+  // A slur: two curves from the same ends, filled with the alternate rule, leave the
+  // crescent between them.
+  img.fill(Qt::white);
+  dc.SetPolyFillMode(ALTERNATE);
+  dc.BeginPath();
+  const CPoint outer[4] = {{10, 80}, {30, 20}, {70, 20}, {90, 80}};
+  const CPoint inner[4] = {{10, 80}, {30, 40}, {70, 40}, {90, 80}};
+  dc.PolyBezier(outer, 4);
+  dc.PolyBezier(inner, 4);
+  dc.EndPath();
+  dc.FillPath();
+  EXPECT_TRUE(Dark(img, 50, 40));   // between the curves
+  EXPECT_FALSE(Dark(img, 50, 70));  // under both
+  EXPECT_FALSE(Dark(img, 50, 20));  // above both
+}
+
 TEST(Render, ClipRectangleLimitsDrawing) {
   QImage img = White(50, 50);
   CImageDC dc(&img);
