@@ -97,6 +97,7 @@ void CKeySignature::Rebuild() {
 
 void CKeySignature::CopyFrom(const CKeySignature& other) {
   m_key = other.m_key;
+  m_keyHighBits = other.m_keyHighBits;
   m_mode = other.m_mode;
   m_startBar = other.m_startBar;
   for (int i = 0; i < 7; ++i) m_scale[i] = other.m_scale[i];
@@ -184,7 +185,7 @@ int CKeySignature::Draw(CDC* pDC, int x, int y) const {
 }
 
 void CKeySignature::Write(CArchive& ar) const {
-  ar.WriteU8(static_cast<std::uint8_t>((m_key & 0x0F) | ((m_mode & 0x0F) << 4)));
+  ar.WriteU8(static_cast<std::uint8_t>((m_key & 0x0F) | (m_keyHighBits << 4)));
   ar.WriteI32(m_startBar);
 }
 
@@ -193,9 +194,9 @@ void CKeySignature::Read(CArchive& ar) {
   const std::int32_t startBar = ar.ReadI32();
   const int key = b & 0x0F;
   if (key >= kKeyCount) ar.ThrowBadData("key signature");
-  // Records written without a mode have 0 in the high bits: major.
   m_key = static_cast<std::uint8_t>(key);
-  m_mode = (b >> 4) == kMinor ? kMinor : kMajor;
+  m_keyHighBits = static_cast<std::uint8_t>(b >> 4);
+  m_mode = kMajor;
   m_startBar = startBar;
   Rebuild();
 }

@@ -74,7 +74,8 @@ public:
   // text alignment are as before afterwards.
   int Draw(CDC* pDC, int x, int y) const;
 
-  // The 5-byte record: key index in bits 0-3, the mode in bits 4-7, start bar (i32).
+  // The 5-byte record: the key byte (index in bits 0-3, bits 4-7 kept as read), start bar
+  // (i32). The mode is not stored: a key read back is major.
   void Write(CArchive& ar) const;
   void Read(CArchive& ar);
 
@@ -83,6 +84,7 @@ private:
   void Rebuild();
 
   std::uint8_t m_key = 0;    // 0-14
+  std::uint8_t m_keyHighBits = 0;  // bits 4-7 of the key byte, 0 unless a file had others
   std::uint8_t m_mode = kMajor;
   std::uint8_t m_flats = 0;  // 1 when the drawn signature has flats
   std::int32_t m_startBar = 0;

@@ -220,32 +220,39 @@ TEST(KeySignature, KeysNamesAndFlats) {
 TEST(KeySignature, Record) {
   const struct {
     std::vector<std::uint8_t> bytes;
-    int key, mode, bar;
+    int key, bar;
   } cases[] = {
-      {{0x0B, 0x2C, 0x01, 0x00, 0x00}, 11, 0, 300},
-      {{0x05, 0xFF, 0xFF, 0xFF, 0xFF}, 5, 0, -1},
-      {{0x19, 0x02, 0x00, 0x00, 0x00}, 9, 1, 2},  // minor is kept in the high bits
+      {{0x0B, 0x2C, 0x01, 0x00, 0x00}, 11, 300},
+      {{0x05, 0xFF, 0xFF, 0xFF, 0xFF}, 5, -1},
+      {{0x2D, 0x02, 0x00, 0x00, 0x00}, 13, 2},  // the high bits are no key and are kept
   };
   for (const auto& c : cases) {
     CKeySignature k;
+    k.SetKey(3, 1);
     CArchive in(c.bytes);
     k.Read(in);
     EXPECT_TRUE(in.AtEnd());
     EXPECT_EQ(k.GetKeyIndex(), c.key);
-    EXPECT_EQ(k.GetMode(), c.mode);
+    EXPECT_EQ(k.GetMode(), 0);
     EXPECT_EQ(k.GetStartBar(), c.bar);
     CArchive out;
     k.Write(out);
     EXPECT_EQ(out.GetBuffer(), c.bytes);
   }
-  // High bits that are no mode read as major; the rebuilt key draws and spells.
-  CKeySignature k;
-  CArchive other(std::vector<std::uint8_t>{0x2D, 0, 0, 0, 0});
-  k.Read(other);
-  EXPECT_EQ(k.GetKeyIndex(), 13);
-  EXPECT_EQ(k.GetMode(), 0);
-  EXPECT_EQ(k.GetSharps(), 7);
-  EXPECT_EQ(k.Spell(61).staffStep, 35);
+  // The mode is not stored: A minor at bar 7 comes back as A major at bar 7.
+  CKeySignature minor;
+  minor.SetKey(9, 1);
+  minor.SetStartBar(7);
+  CArchive out;
+  minor.Write(out);
+  EXPECT_EQ(out.GetBuffer(), (std::vector<std::uint8_t>{0x09, 7, 0, 0, 0}));
+  CKeySignature back;
+  CArchive in(out.GetBuffer());
+  back.Read(in);
+  EXPECT_EQ(back.GetName(), "A");
+  EXPECT_EQ(back.GetStartBar(), 7);
+  EXPECT_EQ(back.GetSharps(), 3);
+  EXPECT_EQ(back.Spell(61).staffStep, 35);
 }
 
 TEST(KeySignature, DamagedRecordThrowsAndKeepsTheKey) {
