@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <ctime>
 #include <QDate>
 #include <QEvent>
 #include <QGuiApplication>
@@ -227,7 +228,11 @@ void CMainFrame::RegisterCommands() {
   m.OnUpdate(cmd::EnableEditing, [this](CCmdUI& ui) {
     CQVX20Doc* doc = GetActiveSong();
     ui.Enable(doc != nullptr);
-    if (doc) ui.SetCheck(doc->IsEditing());
+    if (!doc) return;
+    ui.SetCheck(doc->IsEditing());
+    // The Tab Edit bar follows the active song's editing.
+    if (m_bars[TabEdit] && m_bars[TabEdit]->isVisible() != static_cast<bool>(doc->IsEditing()))
+      m_bars[TabEdit]->setVisible(doc->IsEditing());
   });
   m.On(cmd::PanicButton, [this] {
     if (m_pMidiOutput) m_pMidiOutput->Reset();
@@ -245,7 +250,7 @@ void CMainFrame::RegisterCommands() {
   // Indicators: the keyboard's lock states cannot be read here, so they show dimmed.
   m.OnUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, [](CCmdUI& ui) { ui.Enable(false); });
   m.OnUpdate(res::StringDate, [this](CCmdUI& ui) {
-    QString text = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    QString text = QString::fromLocal8Bit(FormatClockDate().c_str());
     ui.SetText(Utf8ToCp1252(text.toStdString()));
     ui.Enable(true);
     QLabel* pane = m_statusBar.GetPane(m_datePane);
@@ -267,6 +272,16 @@ void CMainFrame::OnIdleUpdate() {
     m_returnToNote->setChecked(m_tools.GetAutoReturn());
     m_stayOnSymbol->setChecked(!m_tools.GetAutoReturn());
   }
+}
+
+std::string CMainFrame::FormatClockDate() {
+  // The locale's date ("%x"), as the C library formats it.
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[64];
+  std::size_t n = std::strftime(buf, sizeof buf, "%x", &local);
+  return std::string(buf, n);
 }
 
 CString CMainFrame::FormatClockTime(int hour, int minute) {

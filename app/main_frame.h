@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "app/tool_state.h"
 #include "platform/ui/frame_wnd.h"
@@ -80,6 +81,8 @@ public:
   void UpdateRecentFileItems(QMenuBar* menuBar);
   // The time pane's text: "%#I:%M  " and "AM " or "PM ".
   static CString FormatClockTime(int hour, int minute);
+  // The date pane's text: the locale's date.
+  static std::string FormatClockDate();
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnClose() override;

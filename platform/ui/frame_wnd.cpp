@@ -342,11 +342,15 @@ void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMDIFrameWnd::dropEvent(QDropEvent* event) {
-  CWinApp* app = AfxGetApp();
-  if (!app) return;
   event->acceptProposedAction();
   activateWindow();
-  for (const QUrl& url : event->mimeData()->urls())
+  OnDropFiles(event->mimeData()->urls());
+}
+
+void CMDIFrameWnd::OnDropFiles(const QList<QUrl>& urls) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  for (const QUrl& url : urls)
     if (url.isLocalFile()) app->OpenDocumentFile(Utf8ToCp1252(url.toLocalFile().toStdString()).c_str());
 }
 

@@ -6,6 +6,7 @@
 // document's window inside it.
 #include <QMainWindow>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -144,6 +145,8 @@ public:
 
   // Files dropped on the frame open through the application.
   void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
+  // Opens each local file of a drop.
+  void OnDropFiles(const QList<QUrl>& urls);
 
   void OnUpdateFrameTitle() override;
   void OnClose() override;

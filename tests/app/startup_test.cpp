@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "app/child_frame.h"
 #include "app/command_ids.h"
@@ -335,4 +336,15 @@ TEST_F(StartupTest, PlacedSymbolsAreMadeFromThePrototype) {
   auto bracket = f.ClonePrototypeSymbol();
   EXPECT_EQ(bracket->GetType(), 19);
   EXPECT_EQ(bracket->GetCharCode(), 3);
+}
+
+TEST_F(StartupTest, DroppedFilesOpenThroughTheApplication) {
+  Start();
+  EXPECT_TRUE(Frame().acceptDrops());
+  CCapturingMessageBox boxes;
+  Frame().OnDropFiles({QUrl::fromLocalFile("/nowhere/song.gxw"), QUrl::fromLocalFile("/nowhere/readme.txt")});
+  // The song cannot be read (reported by the document); the other kind is ignored.
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("/nowhere/song.gxw could not be loaded"), std::string::npos);
+  EXPECT_EQ(Songs(), 1u);
 }
