@@ -221,7 +221,10 @@ void CEvent2::ApplyKeySignature(const CKeySignature* key) {
 
 int CEvent2::SelectNotesInRect(int state, const CRect* r) {
   m_selected = state;
-  if (!r) return state;
+  if (!r) {
+    for (const CNotePtr& n : m_notes) n->SetSelected(state);
+    return state;
+  }
   if (m_rest && r->top < 25 && r->bottom > 35) return state;
   int s = 0;
   for (const CNotePtr& n : m_notes) {

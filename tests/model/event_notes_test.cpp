@@ -131,6 +131,9 @@ TEST(EventNotes, SelectionInRectDeletionAndBoundingBox) {
   EXPECT_EQ(e.SelectNotesInRect(3, &edge), 0);
   EXPECT_EQ(e.GetSelected(), 0);
   EXPECT_EQ(e.SelectNoteOnString(1, 0), 1);
+  EXPECT_EQ(e.SelectNotesInRect(2, nullptr), 2);
+  EXPECT_EQ(e.GetNoteAt(0)->GetSelected(), 2) << "no rectangle: every note";
+  EXPECT_EQ(e.SelectNotesInRect(1, nullptr), 1);
 
   CRect box;
   e.GetBoundingRect(&box);
