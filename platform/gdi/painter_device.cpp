@@ -190,6 +190,8 @@ void CPainterDevice::BitmapSelected(CBitmap* bitmap) {
 }
 
 int CPainterDevice::GetDeviceCaps(int index) const {
+  std::unique_lock<std::mutex> lock;
+  if (m_lock) lock = m_lock();
   QPaintDevice* t = Target();
   double dpr = t ? t->devicePixelRatioF() : 1.0;
   int w = t ? static_cast<int>(t->width()) : 0, h = t ? static_cast<int>(t->height()) : 0;

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/gdi/client_dc.h"
 #include "platform/gdi/music_font.h"
@@ -342,6 +346,27 @@ TEST(WindowImage, ClientDCDrawsIntoTheImageAndAsksForARepaint) {
   snap = image.Snapshot();
   EXPECT_EQ(snap.pixel(20, 80), qRgb(100, 100, 100));
   EXPECT_EQ(snap.pixel(280, 110), qRgb(255, 255, 255));
+}
+
+TEST(WindowImage, AnotherThreadMayDrawWhileTheWindowShowsTheImage) {
+  std::atomic<int> repaints{0};
+  CWindowImage image([&](const CRect&) { ++repaints; });
+  image.Resize(CSize(64, 64), 1.0);
+  std::thread light([&] {
+    for (int i = 0; i < 200; ++i) {
+      CClientDC dc(&image);
+      CBrush brush(i % 2 ? RGB(255, 0, 0) : RGB(0, 128, 0));
+      dc.FillRect(CRect(4, 4, 20, 20), &brush);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    QImage shown(64, 64, QImage::Format_RGB32);
+    QPainter p(&shown);
+    image.Paint(p, QRect(0, 0, 64, 64));
+  }
+  light.join();
+  EXPECT_EQ(repaints.load(), 200);
+  EXPECT_EQ(image.Snapshot().pixel(10, 10), qRgb(255, 0, 0));
 }
 
 TEST(Printing, WritesPdfPages) {
