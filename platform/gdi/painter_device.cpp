@@ -443,14 +443,11 @@ void CPainterDevice::DrawFocusRect(const CDCState& s, const CRect& r) {
   QRect d = DevRect(s, r);
   if (d.isEmpty()) return;
   p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  QImage* img = m_image;
-  double dpr = img->devicePixelRatioF();
   auto dot = [&](int x, int y) {
     if (((x + y) & 1) == 0) p->fillRect(QRectF(x, y, 1, 1), Qt::white);
   };
   for (int x = d.left(); x <= d.right(); ++x) { dot(x, d.top()); if (d.height() > 1) dot(x, d.bottom()); }
   for (int y = d.top() + 1; y < d.bottom(); ++y) { dot(d.left(), y); if (d.width() > 1) dot(d.right(), y); }
-  (void)dpr;
   p.Touch(d);
 }
 
