@@ -39,8 +39,34 @@ CQVX20Doc::CQVX20Doc() {
     }
     m_fonts[i].CreateFontIndirect(&lf);
   }
+  CreateHeadingTexts();
   RegisterFormatsOnce();
   m_keySignatures.push_back(std::make_unique<CKeySignature>());
+}
+
+void CQVX20Doc::CreateHeadingTexts() {
+  // Placed in page twips (y upwards), bold "Times New Roman" in text boxes.
+  const struct {
+    std::unique_ptr<CQVXText>* text;
+    CRect box;  // position and size
+    float size;
+    std::uint8_t align;
+  } headings[] = {
+      {&m_pTitle, CRect(0, 0, 10080, -640), 480, 2},
+      {&m_pAuthor, CRect(4320, -720, 5760, -300), 240, 1},
+      {&m_pNotes, CRect(0, -720, 5760, -300), 240, 0},
+  };
+  for (const auto& h : headings) {
+    auto text = std::make_unique<CQVXText>();
+    text->SetFont("Times New Roman", h.size, TRUE, FALSE, h.align);
+    text->SetBoxSize(h.box.right, h.box.bottom);
+    text->SetPosition(h.box.left, h.box.top, TRUE);
+    text->SetDocument(this);
+    text->SetOwner(this);
+    *h.text = std::move(text);
+  }
+  m_pTitle->SetText(DefaultTitleText());
+  m_pAuthor->SetText(DefaultAuthorText());
 }
 
 CQVX20Doc::CQVX20Doc(char) {
@@ -51,6 +77,13 @@ CQVX20Doc::CQVX20Doc(char) {
 CQVX20Doc::~CQVX20Doc() {
   m_pCurrentLoop = nullptr;
   m_loops.clear();
+  m_selectedSymbols.clear();
+  m_selectedEvents.clear();
+  m_playList.clear();
+  m_pTitle.reset();
+  m_pAuthor.reset();
+  m_pNotes.reset();
+  m_bars.clear();
   m_keySignatures.clear();
 }
 
@@ -71,8 +104,15 @@ CString CQVX20Doc::DefaultTitleText() { return GetProfileString(kSettings, "Titl
 CString CQVX20Doc::DefaultAuthorText() { return GetProfileString(kSettings, "Author", kDefaultAuthor); }
 
 void CQVX20Doc::InitNewSong() {
+  m_selectedEvents.clear();
+  m_playList.clear();
+  m_bars.clear();
   m_keySignatures.clear();
   m_keySignatures.push_back(std::make_unique<CKeySignature>());
+  auto bar = std::make_unique<CBarInfo2>();
+  bar->SetDocument(this);
+  bar->SetTimeSignature(4, 4);
+  m_bars.push_back(std::move(bar));
 
   m_pCurrentLoop = nullptr;
   m_loops.clear();
@@ -101,6 +141,11 @@ BOOL CQVX20Doc::OnNewDocument() {
 }
 
 void CQVX20Doc::DeleteContents() {
+  // Selections point into what goes.
+  m_selectedEvents.clear();
+  m_selectedSymbols.clear();
+  m_playList.clear();
+  m_bars.clear();
   m_keySignatures.clear();
   CDocument::DeleteContents();
 }

@@ -4,12 +4,18 @@
 // through it and hear of changes through update hints. Members whose classes do not
 // exist yet join as those classes arrive.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
+#include "model/bar_info.h"
 #include "model/key_signature.h"
 #include "model/midi_file_event.h"
+#include "model/page.h"
 #include "model/repeat.h"
+#include "model/stave.h"
+#include "model/tempo_change.h"
+#include "model/text_symbol.h"
 #include "model/tuning.h"
 #include "platform/core/geometry.h"
 #include "platform/gdi/gdi_objects.h"
@@ -25,6 +31,9 @@ enum class UpdateHint : LPARAM {
   Editing = 9,       // editing switched on or off
   TrackView = 11,    // the track overview changed
 };
+
+class CEvent2;
+class CQVXSymbol;
 
 class CQVX20Doc : public CDocument {
   QVX_DECLARE_CLASS(CQVX20Doc, CDocument)
@@ -105,6 +114,22 @@ public:
   static CString DefaultAuthorText();
   BOOL IsScratch() const { return m_bScratch; }
 
+  // The song's parts.
+  const std::vector<std::unique_ptr<CBarInfo2>>& GetBars() const { return m_bars; }
+  int GetBarCount() const { return static_cast<int>(m_bars.size()); }
+  const std::vector<CTempoChange>& GetTempoChanges() const { return m_tempoChanges; }
+  const std::vector<CMidiFileEvent>& GetAttachedMidiEvents() const { return m_midiEvents; }
+  std::deque<CQVXStave>& GetStaves() { return m_staves; }
+  std::deque<CQVXPage>& GetPages() { return m_pages; }
+  // The heading texts (none in a scratch document).
+  CQVXText* GetTitleText() const { return m_pTitle.get(); }
+  CQVXText* GetAuthorText() const { return m_pAuthor.get(); }
+  CQVXText* GetPerformanceNotesText() const { return m_pNotes.get(); }
+  // Selections and the play list point into the song; they own nothing.
+  std::vector<CQVXSymbol*>& GetSelectedSymbols() { return m_selectedSymbols; }
+  std::vector<CEvent2*>& GetSelectedEvents() { return m_selectedEvents; }
+  std::vector<CEvent2*>& GetPlayList() { return m_playList; }
+
   // The fonts the views draw with: a text font and six sizes of the music font.
   enum FontIndex { kFontTextItalic, kFontMusic400, kFontMusic340, kFontMusic460, kFontMusic320, kFontMusic180,
                    kFontMusic240, kFontCount };
@@ -118,6 +143,7 @@ public:
 
 private:
   void RegisterFormatsOnce();
+  void CreateHeadingTexts();
 
   // In the order of the song's members.
   BOOL m_bPlaying = 0;
@@ -133,9 +159,17 @@ private:
   CQVXRepeat* m_pCurrentLoop = nullptr;  // one of m_loops
   std::uint8_t m_loopPlay = 0;
   std::uint16_t m_printScale = kDefaultPrintScale;
+  std::unique_ptr<CQVXText> m_pTitle, m_pAuthor, m_pNotes;
+  std::deque<CQVXStave> m_staves;
+  std::deque<CQVXPage> m_pages;
+  std::vector<CTempoChange> m_tempoChanges;
   std::vector<std::unique_ptr<CQVXRepeat>> m_loops;
   std::vector<CMidiFileEvent> m_midiEvents;
   std::vector<std::unique_ptr<CKeySignature>> m_keySignatures;
+  std::vector<CQVXSymbol*> m_selectedSymbols;
+  std::vector<CEvent2*> m_selectedEvents;
+  std::vector<CEvent2*> m_playList;
+  std::vector<std::unique_ptr<CBarInfo2>> m_bars;
   CFont m_fonts[kFontCount];  // none in a scratch document
   float m_tempo = kDefaultTempo;
   BOOL m_bEditing = 0;

@@ -71,6 +71,27 @@ TEST_F(DocumentTest, NewSongDefaults) {
   EXPECT_EQ(doc.GetSpeedOffset(), 0);
   EXPECT_FALSE(doc.IsLoopPlay());
   EXPECT_EQ(doc.GetTuning().GetName(), "Standard");
+  ASSERT_EQ(doc.GetBarCount(), 1);
+  int num = 0, den = 0;
+  doc.GetBars()[0]->GetTimeSignature(&num, &den);
+  EXPECT_EQ(num, 4);
+  EXPECT_EQ(den, 4);
+  EXPECT_EQ(doc.GetBars()[0]->GetLength(), 480);
+  EXPECT_EQ(doc.GetBars()[0]->GetDocument(), &doc);
+  // Heading texts: title, author and notes boxes with their sizes and alignments.
+  ASSERT_NE(doc.GetTitleText(), nullptr);
+  EXPECT_EQ(doc.GetTitleText()->GetText(), "Title");
+  EXPECT_EQ(doc.GetTitleText()->GetFontSize(), 480);
+  EXPECT_EQ(doc.GetTitleText()->GetAlignment(), 2);
+  EXPECT_EQ(doc.GetTitleText()->GetFace(), "Times New Roman");
+  EXPECT_TRUE(doc.GetTitleText()->IsBold());
+  EXPECT_EQ(doc.GetTitleText()->GetSize(), CSize(10080, -640));
+  EXPECT_EQ(doc.GetAuthorText()->GetText(), "John Doe");
+  EXPECT_EQ(doc.GetAuthorText()->GetAlignment(), 1);
+  EXPECT_EQ(doc.GetAuthorText()->GetPosition(TRUE), CPoint(4320, -720));
+  EXPECT_EQ(doc.GetPerformanceNotesText()->GetText(), "");
+  EXPECT_EQ(doc.GetPerformanceNotesText()->GetFontSize(), 240);
+  EXPECT_EQ(doc.GetPerformanceNotesText()->GetAlignment(), 0);
   // The song window shows its track pane.
   EXPECT_EQ(score.frameCommands, std::vector<UINT>{32968});
   EXPECT_EQ(doc.GetFont(CQVX20Doc::kFontMusic460).GetLog().lfHeight, -460);
