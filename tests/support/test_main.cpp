@@ -11,6 +11,8 @@ using TestApp = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+  // Tests draw offscreen unless told otherwise (test discovery at build time too).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   TestApp app(argc, argv);
   return RUN_ALL_TESTS();
