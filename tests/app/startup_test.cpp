@@ -158,7 +158,9 @@ TEST_F(StartupTest, MainWindowHasItsBarsStatusPanesAndFileTypes) {
     EXPECT_EQ(bar->windowTitle(), CMainFrame::kBars[b].caption);
     EXPECT_EQ(bar->GetBarId(), CMainFrame::kBars[b].barId);
     for (int i = 0; i < bar->GetCount(); ++i)
-      if (bar->GetItemID(i)) EXPECT_FALSE(bar->GetItemAction(i)->icon().isNull()) << b << " " << i;
+      if (bar->GetItemID(i)) {
+        EXPECT_FALSE(bar->GetItemAction(i)->icon().isNull()) << b << " " << i;
+      }
   }
   // The new song is edited: Tab Edit and Main Editing show, the flagged bars do not.
   EXPECT_TRUE(Frame().GetBar(CMainFrame::MainBar)->isVisible());
@@ -243,8 +245,11 @@ TEST_F(StartupTest, ToolButtonsAndKeysSwitchTheTool) {
       bool duration = id >= cmd::WholeNote && id <= cmd::ThirtySecondNote;
       if (!duration && !CToolState::IsToolCommand(id)) continue;
       bar->GetItemAction(i)->trigger();
-      if (duration) EXPECT_EQ(f.GetToolState().GetDurationCommand(), id);
-      else EXPECT_EQ(f.GetToolCommand(), id == cmd::Select ? 1u : id) << id;
+      if (duration) {
+        EXPECT_EQ(f.GetToolState().GetDurationCommand(), id);
+      } else {
+        EXPECT_EQ(f.GetToolCommand(), id == cmd::Select ? 1u : id) << id;
+      }
       EXPECT_TRUE(bar->GetItemAction(i)->isChecked()) << id;
     }
   }

@@ -41,7 +41,9 @@ TEST(ToolState, DurationButtonsAndModifierRules) {
     EXPECT_EQ(t.IsTriplet(), r.tripletToggles) << r.duration;
     t.OnDottedButton();
     EXPECT_EQ(t.IsDotted(), r.dottedToggles) << r.duration;
-    if (r.dottedToggles) EXPECT_FALSE(t.IsTriplet()) << r.duration;
+    if (r.dottedToggles) {
+      EXPECT_FALSE(t.IsTriplet()) << r.duration;
+    }
     // A duration clears both.
     t.SelectDuration(r.duration);
     EXPECT_FALSE(t.IsTriplet());

@@ -175,7 +175,9 @@ TEST_F(DocumentTest, CloseQuestionsInOrder) {
     boxes.answers = c.answers;
     EXPECT_EQ(doc.CanCloseFrame(&frame), c.closes);
     ASSERT_EQ(boxes.shown.size(), c.questions);
-    if (c.infoChanged) EXPECT_EQ(boxes.shown[0].text, "The file has changed. Do you want to save the changes?");
+    if (c.infoChanged) {
+      EXPECT_EQ(boxes.shown[0].text, "The file has changed. Do you want to save the changes?");
+    }
     EXPECT_EQ(saveAsAsked, c.saveAsAsked);
     doc.RemoveView(&view);
   }
