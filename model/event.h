@@ -15,6 +15,7 @@
 #include "platform/core/types.h"
 
 class CArchive;
+class CDC;
 class CEvent2;
 class CKeySignature;
 class CNote2;
@@ -178,6 +179,16 @@ public:
   CQVXSymbol* AddSymbol(std::unique_ptr<CQVXSymbol>&& s);
   CPoint GetSymbolAnchor() const override { return {GetDisplayTick(), 0}; }
   std::unique_ptr<CQVXSymbol> RemoveSymbol(CQVXSymbol* s) override { return m_symbols.Remove(s); }
+
+  // Drawing, at x = x0 + (start - originTick + display offset) x scale (the piano roll
+  // leaves out the display offset); twips, y upwards. The staff drawings record where the
+  // stems end for the beams.
+  void DrawTab(int x0, int y0, float scale, int originTick, CDC* dc, int option);
+  void DrawNotation(int x0, int y0, float scale, int originTick, CDC* dc, int option);
+  void DrawPianoRoll(int x0, int y0, float scale, int originTick, CDC* dc);
+  void DrawVelocity(int x0, int y0, float scale, int height, int originTick, CDC* dc);
+  // Every note's fret text again where it was last drawn, in colour.
+  void DrawNoteTexts(CDC* dc, COLORREF colour);
 
   // The event record.
   int Write(CArchive& ar) const;
