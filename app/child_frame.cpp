@@ -54,7 +54,7 @@ void CChildFrame::OnClose() {
   if (auto* main = dynamic_cast<CMainFrame*>(GetMDIFrame())) {
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this)) return;
-    main->ClearPlaybackTarget(TRUE);
+    main->ReleasePlaybackTarget(dynamic_cast<CQVX20Doc*>(doc));
     SaveWindowPlacement(this, "TabFrame");
     if (doc) {
       bool other = false;

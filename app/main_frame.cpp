@@ -399,6 +399,13 @@ void CMainFrame::SetPlaybackTarget(CQVX20Doc* doc, CChildFrame* frame) {
 
 void CMainFrame::ClearPlaybackTarget(BOOL clear) { m_playbackRegistered = clear ? 0 : 1; }
 
+void CMainFrame::ReleasePlaybackTarget(CQVX20Doc* doc) {
+  if (!doc || doc != m_pPlaybackDoc) return;
+  ClearPlaybackTarget(TRUE);
+  m_pPlaybackDoc = nullptr;
+  m_pPlaybackFrame = nullptr;
+}
+
 bool CMainFrame::IsBarShownFlag(Bar b) const { return m_barShown[b]; }
 
 void CMainFrame::ShowEditBars(BOOL shown) {

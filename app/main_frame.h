@@ -53,6 +53,10 @@ public:
   // TRUE: no song is registered any more (late play positions are dropped).
   void ClearPlaybackTarget(BOOL clear);
   bool IsPlaybackTargetRegistered() const { return m_playbackRegistered != 0; }
+  CQVX20Doc* GetPlaybackDocument() const { return m_pPlaybackDoc; }
+  // A song window closes: the registration goes only when that song is the one playing,
+  // so another song's playback keeps following.
+  void ReleasePlaybackTarget(CQVX20Doc* doc);
 
   // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
   void ShowEditBars(BOOL shown);

@@ -353,3 +353,25 @@ TEST_F(StartupTest, DroppedFilesOpenThroughTheApplication) {
   EXPECT_NE(boxes.shown[0].text.find("/nowhere/song.gxw could not be loaded"), std::string::npos);
   EXPECT_EQ(Songs(), 1u);
 }
+
+TEST_F(StartupTest, ClosingAnotherSongKeepsThePlayingSongRegistered) {
+  Start();
+  Frame().SendCommand(cmd::FileNew);
+  ASSERT_EQ(Songs(), 2u);
+  auto* playing = dynamic_cast<CQVX20Doc*>(app->GetOpenDocuments()[0]);
+  auto* other = dynamic_cast<CQVX20Doc*>(app->GetOpenDocuments()[1]);
+  CChildFrame* playingFrame = nullptr;
+  CChildFrame* otherFrame = nullptr;
+  for (CMDIChildWnd* c : Frame().GetChildFrames()) {
+    if (c->GetActiveDocument() == playing) playingFrame = dynamic_cast<CChildFrame*>(c);
+    if (c->GetActiveDocument() == other) otherFrame = dynamic_cast<CChildFrame*>(c);
+  }
+  ASSERT_TRUE(playingFrame && otherFrame);
+  Frame().SetPlaybackTarget(playing, playingFrame);
+  otherFrame->OnClose();
+  EXPECT_TRUE(Frame().IsPlaybackTargetRegistered());
+  EXPECT_EQ(Frame().GetPlaybackDocument(), playing);
+  playingFrame->OnClose();
+  EXPECT_FALSE(Frame().IsPlaybackTargetRegistered());
+  EXPECT_EQ(Frame().GetPlaybackDocument(), nullptr);
+}
