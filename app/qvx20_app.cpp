@@ -1,12 +1,14 @@
 #include "app/qvx20_app.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
+#include "app/toolbar_art.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "platform/core/profile.h"
@@ -221,9 +223,14 @@ void CQVX20App::RunStartupChooser() {
 }
 
 void CQVX20App::RegisterFileTypes() {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ToolbarArt::ProgramIcon().pixmap(64, 64).save(&buffer, "PNG");
   RegisterShellFileTypes("qvx20", "QVX20", Cp1252ToUtf8(GetModuleFileName()),
                          {{"application/x-qvx20-song", "QVX20 Document", {"gxw", "xrc"}},
-                          {"application/x-qvx20-lesson", "QVX Lesson", {"pqn"}}});
+                          {"application/x-qvx20-lesson", "QVX Lesson", {"pqn"}}},
+                         std::vector<unsigned char>(png.begin(), png.end()));
 }
 
 void CQVX20App::OnAppAbout() {

@@ -20,11 +20,13 @@ bool WriteIfChanged(const QString& path, const QByteArray& bytes) {
 
 QString XmlEscape(const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); }
 
-// Desktop entry Exec values quote the program path and escape what the format reserves.
+// Desktop entry Exec values quote the program path. Inside the quotes '"', '`', '$' and
+// '\\' take a backslash, and the value's own string escaping doubles every backslash again.
 QString DesktopExecQuote(const QString& path) {
   QString out = "\"";
   for (QChar c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    if (c == '\\') { out += "\\\\\\\\"; continue; }
+    if (c == '"' || c == '`' || c == '$') out += "\\\\";
     if (c == '%') { out += "%%"; continue; }
     out += c;
   }
@@ -39,20 +41,23 @@ std::string UserDataFolder() {
 }
 
 bool RegisterShellFileTypes(const std::string& desktopId, const std::string& appName, const std::string& programPath,
-                            const std::vector<CShellFileType>& types) {
+                            const std::vector<CShellFileType>& types, const std::vector<unsigned char>& iconPng) {
   QString data = QString::fromStdString(UserDataFolder());
   QString id = QString::fromStdString(desktopId);
 
   QString mimeTypes;
   for (const auto& t : types) mimeTypes += QString::fromStdString(t.mimeType) + ";";
-  QString desktop = "[Desktop Entry]\nType=Application\nName=" + QString::fromStdString(appName) +
-                    "\nExec=" + DesktopExecQuote(QString::fromStdString(programPath)) +
-                    " %f\nTerminal=false\nCategories=AudioVideo;Audio;Music;\nMimeType=" + mimeTypes + "\n";
+  QString exec = DesktopExecQuote(QString::fromStdString(programPath));
+  QString desktop = "[Desktop Entry]\nType=Application\nName=" + QString::fromStdString(appName) + "\nExec=" + exec +
+                    " %f\n" + (iconPng.empty() ? QString() : "Icon=" + id + "\n") +
+                    "Terminal=false\nCategories=AudioVideo;Audio;Music;\nMimeType=" + mimeTypes +
+                    "\nActions=Print;\n\n[Desktop Action Print]\nName=Print\nExec=" + exec + " /p %f\n";
 
   QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const auto& t : types) {
     xml += "  <mime-type type=\"" + XmlEscape(t.mimeType) + "\">\n    <comment>" + XmlEscape(t.comment) + "</comment>\n";
+    if (!iconPng.empty()) xml += "    <generic-icon name=\"" + id.toHtmlEscaped() + "\"/>\n";
     for (const auto& e : t.extensions) xml += "    <glob pattern=\"*." + XmlEscape(e) + "\"/>\n";
     xml += "  </mime-type>\n";
   }
@@ -60,6 +65,9 @@ bool RegisterShellFileTypes(const std::string& desktopId, const std::string& app
 
   QString mimeFolder = data + "/mime";
   bool ok = WriteIfChanged(data + "/applications/" + id + ".desktop", desktop.toUtf8());
+  if (!iconPng.empty())
+    ok = WriteIfChanged(data + "/icons/hicolor/64x64/apps/" + id + ".png",
+                        QByteArray(reinterpret_cast<const char*>(iconPng.data()), static_cast<int>(iconPng.size()))) && ok;
   QString xmlPath = mimeFolder + "/packages/" + id + ".xml";
   QFile before(xmlPath);
   bool existed = before.exists();

@@ -10,10 +10,11 @@ struct CShellFileType {
   std::vector<std::string> extensions;  // without dots: "gxw"
 };
 
-// Writes <data>/applications/<desktopId>.desktop and <data>/mime/packages/<desktopId>.xml,
-// where <data> is $XDG_DATA_HOME or ~/.local/share; the program path goes into Exec with
-// the field code for files. Returns false when a file could not be written.
+// Writes <data>/applications/<desktopId>.desktop (open, and a Print action that passes /p),
+// <data>/mime/packages/<desktopId>.xml and, when given, the icon as
+// <data>/icons/hicolor/64x64/apps/<desktopId>.png, where <data> is $XDG_DATA_HOME or
+// ~/.local/share. Returns false when a file could not be written.
 bool RegisterShellFileTypes(const std::string& desktopId, const std::string& appName, const std::string& programPath,
-                            const std::vector<CShellFileType>& types);
+                            const std::vector<CShellFileType>& types, const std::vector<unsigned char>& iconPng = {});
 // The folder used: $XDG_DATA_HOME, else ~/.local/share.
 std::string UserDataFolder();

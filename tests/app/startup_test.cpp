@@ -186,6 +186,10 @@ TEST_F(StartupTest, MainWindowHasItsBarsStatusPanesAndFileTypes) {
   ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
   QByteArray d = desktop.readAll();
   EXPECT_TRUE(d.contains("MimeType=application/x-qvx20-song;application/x-qvx20-lesson;"));
+  EXPECT_TRUE(d.contains("Icon=qvx20"));
+  EXPECT_TRUE(d.contains("[Desktop Action Print]"));
+  EXPECT_TRUE(d.contains(" /p %f"));
+  EXPECT_TRUE(QFile::exists(data + "/icons/hicolor/64x64/apps/qvx20.png"));
   QFile mime(data + "/mime/packages/qvx20.xml");
   ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
   QByteArray m = mime.readAll();
