@@ -165,8 +165,7 @@ int CTabTrack::AutoBeam(int bar, int voice) {
   int g = 0;
   for (int j = 0; i < n && (*list)[static_cast<std::size_t>(i)]->GetStartTick() < barEnd; ++j) {
     CEvent2* f = (*list)[static_cast<std::size_t>(i)].get();
-    CBeamGroup* group = f->GetBeamGroup();
-    group->Clear();
+    f->GetBeamGroup()->Clear();
     ++g;
     if (f->IsRest()) {
       f->SetBeamNumber(static_cast<std::uint8_t>(g));
@@ -178,17 +177,21 @@ int CTabTrack::AutoBeam(int bar, int voice) {
       continue;
     }
     int hs = 5, ls = 0, ms = 127, Ms = 0;
+    // The window's group lives in its first member's event.
+    CEvent2* owner = nullptr;
     int k = i;
     for (; k < n; ++k) {
       CEvent2* e = (*list)[static_cast<std::size_t>(k)].get();
       const std::int64_t s = e->GetStartTick();
       if (s >= barEnd || (s - s0) / w > j) break;
+      e->GetBeamGroup()->Clear();
       if (e->IsRest() || e->GetDuration() >= kBeamableBelow) {
         e->SetBeamNumber(0);
         e->GetTabStem().SetAnchor(0);
         e->GetTabStem().SetLength(0);
       } else {
-        group->AddMember(e);
+        if (!owner) owner = e;
+        owner->GetBeamGroup()->AddMember(e);
       }
       if (!e->IsRest()) {
         hs = std::min(hs, e->GetTopString());
@@ -215,6 +218,7 @@ int CTabTrack::AutoBeam(int bar, int voice) {
       else
         notationUp = false, t = ms - 7;
     }
+    CBeamGroup* group = (owner ? owner : f)->GetBeamGroup();
     group->Build();
     for (int q = i; q < k; ++q) {
       CEvent2* e = (*list)[static_cast<std::size_t>(q)].get();

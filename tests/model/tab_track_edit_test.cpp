@@ -104,11 +104,13 @@ TEST(TabTrackEdit, AutoBeamWindows) {
       {"3/8 one window", {3, 8}, {{0, 60}, {60, 60}, {120, 60}}, {1, 1, 1}, {3, 0, 0}},
       {"6/8 windows of 180", {6, 8}, {{0, 60}, {60, 60}, {120, 60}, {180, 60}, {240, 60}, {300, 60}},
        {1, 1, 1, 2, 2, 2}, {3, 0, 0, 3, 0, 0}},
+      {"a rest leads the window, the group lives in the first note", {4, 4}, {{60, 60}}, {1, 1}, {0, 1}},
       {"numerator 0 beams in quarters", {0, 4}, {{0, 60}, {60, 60}, {120, 60}}, {1, 1, 2}, {2, 0, 1}},
   };
   for (const Case& c : cases) {
     TrackSong song({c.bar});
     if (c.bar.numerator == 0) song.bars[0]->SetLength(480);
+    if (std::string(c.name).find("rest") != std::string::npos) song.AddRest(0, 0, 60);
     for (auto [start, ticks] : c.notes) song.AddNotes(0, start, ticks, {{1, 60}});
     EXPECT_EQ(song.track.AutoBeam(0, 0), 1);
     std::vector<int> numbers, sizes;
