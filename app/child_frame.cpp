@@ -8,15 +8,7 @@
 #include "model/document.h"
 #include "platform/ui/placement.h"
 
-CSongView::CSongView() {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  setMinimumSize(200, 120);
-}
-
-void CSongView::paintEvent(QPaintEvent*) {}
+CSongView::CSongView() { setMinimumSize(200, 120); }
 
 CChildFrame::CChildFrame() {
   m_commandMap.On(cmd::ShowRepeats, [this] { OnShowView(cmd::ShowRepeats); });

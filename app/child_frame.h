@@ -9,9 +9,6 @@ class CSongView : public CView {
   QVX_DECLARE_CLASS(CSongView, CView)
 public:
   CSongView();
-
-protected:
-  void paintEvent(QPaintEvent*) override;
 };
 
 class CChildFrame : public CMDIChildWnd {

@@ -1,8 +1,68 @@
 #include "platform/ui/view.h"
 
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QThread>
+
+#include "platform/gdi/window_image.h"
 #include "platform/ui/frame_wnd.h"
 
-CView::CView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+CView::CView(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CWindowImage* CView::GetWindowImage() {
+  if (!m_image) {
+    QPointer<CView> self(this);
+    m_image = std::make_unique<CWindowImage>([self](const CRect& r) {
+      // A client DC may draw from another thread: the repaint runs on the view's.
+      QRect rect(r.left, r.top, r.Width(), r.Height());
+      if (QThread::currentThread() == self->thread()) {
+        if (self) self->update(rect);
+      } else {
+        QMetaObject::invokeMethod(self, [self, rect] { if (self) self->update(rect); }, Qt::QueuedConnection);
+      }
+    });
+    m_image->Resize(CSize(width(), height()), devicePixelRatioF());
+    m_invalid = QRegion(rect());
+  }
+  return m_image.get();
+}
+
+void CView::Invalidate(const CRect* r) {
+  QRect area = r ? QRect(r->left, r->top, r->Width(), r->Height()) : rect();
+  m_invalid += area;
+  update(area);
+}
+
+void CView::resizeEvent(QResizeEvent* event) {
+  GetWindowImage()->Resize(CSize(width(), height()), devicePixelRatioF());
+  // Qt repeats resize events of hidden widgets; only a new size needs drawing again.
+  if (size() != m_drawnSize) m_invalid = QRegion(rect());
+  m_drawnSize = size();
+  QWidget::resizeEvent(event);
+}
+
+void CView::paintEvent(QPaintEvent* event) {
+  CWindowImage* image = GetWindowImage();
+  image->Resize(CSize(width(), height()), devicePixelRatioF());
+  QRegion todo = m_invalid & event->region();
+  if (!todo.isEmpty()) {
+    QRect b = todo.boundingRect();
+    CRect area(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+    image->Erase(area, RGB(255, 255, 255));
+    CPaintDC dc(this, &area);
+    OnPrepareDC(&dc, nullptr);
+    OnDraw(&dc);
+    m_invalid -= b;
+  }
+  QPainter painter(this);
+  image->Paint(painter, event->rect());
+}
 
 CView::~CView() {
   SetDocument(nullptr);

@@ -1,13 +1,21 @@
 #pragma once
 // A view: a widget that shows a document and takes part in the command route
 // (its own handlers, then its document's).
+#include <QRegion>
 #include <QWidget>
+#include <memory>
 
+#include "platform/gdi/client_dc.h"
 #include "platform/ui/document.h"
 
 class CFrameWnd;
+class CDC;
+class CWindowImage;
+struct CPrintInfo;
 
-class CView : public QWidget, public CViewLink {
+// Draws through OnDraw into the window's retained image (see CClientDC), so drawing
+// outside painting shows too.
+class CView : public QWidget, public CViewLink, public CDrawTarget {
   QVX_DECLARE_CLASS(CView, CViewLink)
 public:
   explicit CView(QWidget* parent = nullptr);
@@ -22,7 +30,15 @@ public:
   // The framework calls it once after the frame and all views exist and the document has
   // its contents; by default it asks for a full update.
   virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
-  void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override { update(); }
+  void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override { Invalidate(); }
+  // Asks for the rectangle (device pixels; null: the whole view) to be drawn again through
+  // OnDraw. Drawing of a client DC is only shown, never drawn over, until then.
+  void Invalidate(const CRect* rect = nullptr);
+
+  // Drawing: the mapping first, then the view's picture; the window is erased to white.
+  virtual void OnPrepareDC(CDC* dc, CPrintInfo* info) {}
+  virtual void OnDraw(CDC* dc) {}
+  CWindowImage* GetWindowImage() override;
 
   bool OnCmdMsg(UINT id, CCmdUI* ui) override;
   CCmdTarget* GetParentFrameTarget() const override;
@@ -30,6 +46,13 @@ public:
   void OnDocumentTitleChanged() override;
   void DetachDocument() override { SetDocument(nullptr); }
 
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   CDocument* m_pDocument = nullptr;
+  std::unique_ptr<CWindowImage> m_image;
+  QRegion m_invalid;  // what OnDraw must draw at the next paint
+  QSize m_drawnSize;
 };
