@@ -379,3 +379,25 @@ TEST_F(StartupTest, ClosingAnotherSongKeepsThePlayingSongRegistered) {
   EXPECT_FALSE(Frame().IsPlaybackTargetRegistered());
   EXPECT_EQ(Frame().GetPlaybackDocument(), nullptr);
 }
+
+TEST_F(StartupTest, TheFrameStopsAndClosesItsOutputBeforeItGoes) {
+  struct Recorder : IMidiOutDevice {
+    explicit Recorder(std::vector<std::string>* log) : calls(log) {}
+    bool Open(int) override { calls->push_back("open"); return true; }
+    void Close() override { calls->push_back("close"); }
+    void SendShort(DWORD) override {}
+    void Reset() override { calls->push_back("reset"); }
+    std::vector<std::string>* calls;
+  };
+  std::vector<std::string> calls;
+  CMidiOutput::SetDeviceFactory([&](int) { return std::make_unique<Recorder>(&calls); });
+  Start();
+  ASSERT_TRUE(Frame().GetMidiOutput()->IsOpen());
+  calls.clear();
+  Frame().OnClose();
+  EXPECT_FALSE(Frame().GetMidiOutput()->IsOpen());
+  EXPECT_EQ(calls, (std::vector<std::string>{"reset", "close"}));
+  app.reset();
+  EXPECT_EQ(calls.size(), 2u);
+  CMidiOutput::SetDeviceFactory(nullptr);
+}
