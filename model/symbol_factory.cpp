@@ -1,10 +1,13 @@
 #include "model/symbol.h"
 
+#include "model/bend_symbol.h"
 #include "model/chord_text.h"
 #include "model/crescendo.h"
 #include "model/grace.h"
 #include "model/layer_symbols.h"
 #include "model/music_symbol.h"
+#include "model/slide_symbol.h"
+#include "model/slur_symbol.h"
 #include "model/text_symbol.h"
 
 // Each class of the table gets its case here as it is built; until then, and for every id
@@ -13,6 +16,9 @@ std::unique_ptr<CQVXSymbol> CreateSymbolByType(std::uint8_t type) {
   switch (static_cast<SymbolType>(type)) {
     case SymbolType::MusicSymbol: return std::make_unique<CQVXMusicSymbol>();
     case SymbolType::Text: return std::make_unique<CQVXText>();
+    case SymbolType::Slide: return std::make_unique<CQVXSlideSymbol>();
+    case SymbolType::Bend: return std::make_unique<CQVXBendSymbol>();
+    case SymbolType::Slur: return std::make_unique<CQVXSlur>();
     case SymbolType::Grace: return std::make_unique<CQVXGrace>();
     case SymbolType::Crescendo: return std::make_unique<CQVXCrescendo>();
     case SymbolType::ChordText: return std::make_unique<CQVXChordText>();
