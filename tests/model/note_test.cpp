@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/grace.h"
 #include "model/key_signature.h"
+#include "model/slur_symbol.h"
 #include "model/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
@@ -125,9 +126,12 @@ TEST(Note, VersionOneRecord) {
   EXPECT_EQ(note.GetInstrument(), 3);
   EXPECT_EQ(note.GetKeptByte(), 7);
   ASSERT_EQ(note.GetSymbols().GetCount(), 1);
-  const CQVXSymbol* slur = note.GetSymbols().GetAt(0);
-  EXPECT_EQ(slur->GetType(), static_cast<int>(SymbolType::Slur));
-  EXPECT_EQ(slur->GetSize(), CSize(120, 6));
+  const auto* slur = dynamic_cast<const CQVXSlur*>(note.GetSymbols().GetAt(0));
+  ASSERT_TRUE(slur);
+  // A slur keeps its size in its points: the span and the bow height.
+  EXPECT_EQ(slur->GetPoint(3).x, 120);
+  EXPECT_EQ(slur->GetPoint(1).y, 6);
+  EXPECT_EQ(slur->GetOwner(), &note);
   const CQVXFinger& left = note.GetMark(CNote2::kLeftMark);
   EXPECT_EQ(left.GetShowState(), 1);
   EXPECT_EQ(left.GetPosition(FALSE), CPoint(0, 90));
