@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "model/bend_curve.h"
+#include "model/bend_symbol.h"
 #include "model/chord_text.h"
 #include "model/key_signature.h"
 #include "model/note.h"
+#include "model/slide_symbol.h"
 #include "model/tuning.h"
 #include "platform/core/archive.h"
 
@@ -439,7 +441,12 @@ int CEvent2::ImportOld(CArchive& ar) {
     const int string = ReadOldString(ar);
     const int count = std::max(0, (ar.ReadI16() - 3) / 4);
     ar.ReadBytes(2);
-    ar.ReadU8();  // the amount character, for the bend mark
+    // Tens give the bend's kind and units its amount, which from 4 on is stored one short.
+    const int a = ar.ReadU8() - 32;
+    auto mark = std::make_unique<CQVXBendSymbol>();
+    mark->SetCharCode(static_cast<std::uint8_t>(a < 4 ? a % 10 : a % 10 + 1));
+    mark->SetBendKind(static_cast<std::uint8_t>(a / 10));
+    mark->SetSize(CSize(GetDuration() - 20, 0));
     ar.CheckCount(static_cast<std::uint64_t>(count), 4);
     std::vector<BendPoint> points;
     for (int i = 0; i < count; ++i) {
@@ -449,7 +456,11 @@ int CEvent2::ImportOld(CArchive& ar) {
       // The tick is the second of the two bytes only.
       points.emplace_back(DataByte(lsb), DataByte(msb), ar.ReadU8());
     }
-    if (CNote2* note = FindNoteOnString(string)) note->SetBendPoints(count, points.data());
+    // A mark for a string without a note is dropped.
+    if (CNote2* note = FindNoteOnString(string)) {
+      note->SetBendPoints(count, points.data());
+      note->AddSymbol(std::move(mark));
+    }
   }
 
   const int slides = ar.ReadI16();
@@ -469,7 +480,10 @@ int CEvent2::ImportOld(CArchive& ar) {
       points.emplace_back(1, DataByte((v - 128) * 32 + 64), h * 256 + l - 256);
     }
     CNote2* note = FindNoteOnString(string);
-    if (note && count > 0) note->SetSlidePoints(count - 1, points.data());
+    if (note && count > 0) {
+      note->SetSlidePoints(count - 1, points.data());
+      note->AddSymbol(std::make_unique<CQVXSlideSymbol>());
+    }
   }
   ar.ReadBytes(4);
   return 1;
