@@ -2,7 +2,10 @@
 
 #include <string_view>
 
+#include "model/bend_symbol.h"
 #include "model/crescendo.h"
+#include "model/slide_symbol.h"
+#include "model/slur_symbol.h"
 #include "model/symbol.h"
 #include "model/text_symbol.h"
 
@@ -30,7 +33,11 @@ std::unique_ptr<CQVXSymbol> MakeToolSymbol(const CToolPrototype& p) {
   if (p.size != CSize()) s->SetSize(p.size);
   if (auto* hairpin = dynamic_cast<CQVXCrescendo*>(s.get()); hairpin && !p.direction.empty())
     hairpin->SetDirection(p.direction);
+  if (auto* slur = dynamic_cast<CQVXSlur*>(s.get()); slur && !p.direction.empty()) slur->SetDirection(p.direction);
+  if (auto* slide = dynamic_cast<CQVXSlideSymbol*>(s.get()); slide && !p.direction.empty())
+    slide->SetDirection(p.direction);
+  if (auto* bend = dynamic_cast<CQVXBendSymbol*>(s.get()); bend && p.bendKind >= 0)
+    bend->SetBendKind(static_cast<std::uint8_t>(p.bendKind));
   if (auto* text = dynamic_cast<CQVXText*>(s.get()); text && p.emptyText) text->SetText("");
-  // Slurs, slides and bends take their direction and bend kind once their classes exist.
   return s;
 }

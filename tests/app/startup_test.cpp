@@ -14,7 +14,10 @@
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "midi/midi_output.h"
+#include "model/bend_symbol.h"
 #include "model/crescendo.h"
+#include "model/slide_symbol.h"
+#include "model/slur_symbol.h"
 #include "model/document.h"
 #include "model/symbol.h"
 #include "model/text_symbol.h"
@@ -341,6 +344,16 @@ TEST_F(StartupTest, PlacedSymbolsAreMadeFromThePrototype) {
   EXPECT_EQ(cresc->GetSide(), CQVXCrescendo::kPointLeft);
   f.SendCommand(32913);
   EXPECT_NE(dynamic_cast<CQVXText*>(f.ClonePrototypeSymbol().get()), nullptr);
+  f.SendCommand(32831);  // return bend
+  auto bend = f.ClonePrototypeSymbol();
+  ASSERT_NE(dynamic_cast<CQVXBendSymbol*>(bend.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CQVXBendSymbol*>(bend.get())->GetBendKind(), 2);
+  f.SendCommand(32863);  // slide down
+  auto slide = f.ClonePrototypeSymbol();
+  ASSERT_NE(dynamic_cast<CQVXSlideSymbol*>(slide.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CQVXSlideSymbol*>(slide.get())->GetDirection(), -1);
+  f.SendCommand(32855);  // phrase mark up
+  EXPECT_NE(dynamic_cast<CQVXSlur*>(f.ClonePrototypeSymbol().get()), nullptr);
   f.SendCommand(33043);  // second ending bracket
   auto bracket = f.ClonePrototypeSymbol();
   EXPECT_EQ(bracket->GetType(), 19);
