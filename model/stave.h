@@ -29,6 +29,9 @@ public:
   // Draws the system with the printable area's left edge at x and the stave's top at y,
   // from bar firstBar; returns the first bar of the next system.
   int DrawSystem(CDC* dc, int x, int y, int firstBar);
+  // The offset of the first track's notation staff when pages show it, else of its
+  // tablature staff; 0 without tracks.
+  int GetFirstTrackOffset() const;
 
   // Width when cx > 10; height -|cy| when |cy| > 10.
   void SetSizeIfLarger(int cx, int cy);
@@ -72,6 +75,10 @@ public:
 
 private:
   bool IsFirstOnPage() const;
+  int BarCount() const;
+  // The stretch that makes bars first .. first + bar count - 1 fill the stave after the
+  // headers; 1 when the bars have nothing to stretch.
+  float ComputeBarScale(int first, int keyWidth) const;
 
   CQVX20Doc* m_pDocument = nullptr;  // not owned
   CPageLayoutHost* m_pHost = nullptr;  // not owned

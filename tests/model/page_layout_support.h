@@ -13,7 +13,10 @@ public:
   int GetStaveListSize() const override { return static_cast<int>(staves.size()); }
   CQVXStave* GetStaveAt(int i) const override { return staves.at(static_cast<std::size_t>(i)).get(); }
   int GetSongBarCount() const override { return barCount; }
-  void SetModifiedFlag() override { ++modified; }
+  CBarInfo2* GetSongBarAt(int) const override { return nullptr; }
+  int GetSongTrackCount() const override { return 0; }
+  CTrackBase* GetSongTrackAt(int) const override { return nullptr; }
+  void MarkSongModified() override { ++modified; }
   void OnPageStaveCountChanged() override { ++relayouts; }
 
   // n staves of the given bar count, all tied to this host.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/page.h"
+#include "layout_song_support.h"
 #include "page_layout_support.h"
 #include "platform/core/archive.h"
 #include "symbol_recorder.h"
@@ -185,4 +188,168 @@ TEST(Stave, CopyFromTakesEverythingButTheSelection) {
   EXPECT_EQ(b.GetTrackOffsets(), a.GetTrackOffsets());
   EXPECT_EQ(b.GetPage(), &page);
   EXPECT_EQ(b.GetLayoutHost(), &host);
+}
+
+namespace {
+// Staff words: notation and tablature laid out (or not) at the given offsets.
+void ShowStaves(CTabTrack& t, bool notation, int notationOffset, bool tab, int tabOffset) {
+  CStaffWord n = t.GetNotationStaff();
+  n.Set(CStaffWord::kShownBit | CStaffWord::kLaidOutBit, notation);
+  n.SetOffset(notationOffset);
+  t.SetNotationStaff(n);
+  CStaffWord w = t.GetTabStaff();
+  w.Set(CStaffWord::kShownBit | CStaffWord::kLaidOutBit, tab);
+  w.SetOffset(tabOffset);
+  t.SetTabStaff(w);
+}
+
+// x of the vertical lines that run from top down to bottom.
+std::vector<int> VerticalLinesBetween(const SymbolRecord& log, int top, int bottom) {
+  std::vector<int> xs;
+  for (const auto& l : log.lines)
+    if (l.size() == 2 && l[0].x == l[1].x && l[0].y == top && l[1].y == bottom) xs.push_back(l[0].x);
+  return xs;
+}
+
+bool HasLine(const SymbolRecord& log, CPoint a, CPoint b) {
+  for (const auto& l : log.lines)
+    if (l.size() == 2 && l[0] == a && l[1] == b) return true;
+  return false;
+}
+
+const SymbolRecord::Text* FindText(const SymbolRecord& log, const std::string& text) {
+  for (const auto& t : log.texts)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+}  // namespace
+
+TEST(StaveDrawing, HeadersOfEachTrackThenItsBars) {
+  LayoutSong song(5, 1);
+  song.SetKey(0, 3);
+  ShowStaves(*song.tracks[0], true, -300, true, -1200);
+  song.Layout().EnsureLayout();
+  CQVXStave& s = song.staves[0];
+  RecordingDC r;
+  r.SetPageMapping();
+  EXPECT_EQ(s.DrawSystem(r.dc.get(), 1080, -1080, 0), 3);
+
+  // Notation: the key at +300, five lines over the header, the clef at the left.
+  const int yN = -1380, keyEnd = 1080 + 300 + 360;
+  for (int k = 0; k < 5; ++k) EXPECT_TRUE(HasLine(r.log, {1080, yN - 120 * k}, {keyEnd, yN - 120 * k})) << k;
+  const auto* clef = FindText(r.log, "\xB2");
+  ASSERT_NE(clef, nullptr);
+  EXPECT_EQ(clef->at, CPoint(1090, yN - 480));
+  EXPECT_EQ(clef->align, static_cast<UINT>(TA_LEFT | TA_BASELINE));
+  EXPECT_EQ(clef->font.lfHeight, -980);
+  // Tablature: six lines, the left edge, and T A B centred on the header.
+  const int yT = -2280;
+  for (int k = 0; k < 6; ++k) EXPECT_TRUE(HasLine(r.log, {1080, yT - 150 * k}, {keyEnd, yT - 150 * k})) << k;
+  EXPECT_TRUE(HasLine(r.log, {1080, yT}, {1080, yT - 750}));
+  const CPoint letters[] = {{1230, yT - 225}, {1230, yT - 475}, {1230, yT - 725}};
+  const char* names[] = {"T", "A", "B"};
+  for (int i = 0; i < 3; ++i) {
+    const auto* t = FindText(r.log, names[i]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->at, letters[i]);
+    EXPECT_EQ(t->font.lfHeight, -275);
+    EXPECT_EQ(std::string(t->font.lfFaceName), "Times New Roman");
+  }
+  // The number of the system's first bar below the tablature header.
+  const auto* number = FindText(r.log, "1");
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->at, CPoint(1230, yT - 1080));
+  EXPECT_EQ(number->font.lfHeight, 200);
+  // The bars follow the header: three bars' closing lines on each staff.
+  EXPECT_EQ(VerticalLinesBetween(r.log, yN, yN - 480).size(), 3u);
+  EXPECT_EQ(VerticalLinesBetween(r.log, yT, yT - 750).size(), 3u + 1u);  // and the header's edge
+
+  // The next system starts at bar 3 and shows its number.
+  RecordingDC r2;
+  EXPECT_EQ(song.staves[1].DrawSystem(r2.dc.get(), 1080, -3384, 3), 5);
+  EXPECT_NE(FindText(r2.log, "4"), nullptr);
+}
+
+TEST(StaveDrawing, BarLinesAlignAcrossTracksAndEndAtTheStaveEdge) {
+  // Track 0 shows its notation staff with a key of two sharps, track 1 tablature only.
+  LayoutSong song(3, 2);
+  song.SetKey(0, 2);
+  ShowStaves(*song.tracks[0], true, -300, true, -1200);
+  ShowStaves(*song.tracks[1], false, -300, true, -900);
+  song.bars[1]->SetBarlines(static_cast<std::uint32_t>(BarlineKind::Double));
+  song.Layout().EnsureLayout();
+  CQVXStave& s = song.staves[0];
+  RecordingDC r;
+  r.SetPageMapping();
+  EXPECT_EQ(s.DrawSystem(r.dc.get(), 1080, -1080, 0), 3);
+
+  const int top0 = -1080 - 1200, top1 = -1080 - 1800 - 900;
+  std::vector<int> lines0 = VerticalLinesBetween(r.log, top0, top0 - 750);
+  std::vector<int> lines1 = VerticalLinesBetween(r.log, top1, top1 - 750);
+  EXPECT_EQ(lines0, lines1);
+  ASSERT_FALSE(lines1.empty());
+  EXPECT_NEAR(lines1.back(), 1080 + s.GetWidth(), 3);
+  // Both tracks' headers span the key, so their bars start together.
+  EXPECT_TRUE(HasLine(r.log, {1080, top1}, {1080 + 240 + 300, top1}));
+  EXPECT_GT(s.GetBarScale(), 0.9f);
+  EXPECT_LT(s.GetBarScale(), 1.0f);
+}
+
+TEST(StaveDrawing, HiddenStavesAndDegenerateBars) {
+  struct Case {
+    const char* name;
+    bool notation, tab;
+    int barWidth;            // of every bar
+    bool allSignatures;      // every bar shows its time signature, not only the first
+    int firstBarLineX;       // x where the first bar's string lines start; 0: none drawn
+    std::size_t textCount;   // texts drawn
+    float scale;
+  } cases[] = {
+      // No key, no notation: the bars start right after the 300 of the header.
+      {"tab only", false, true, 3200, false, 1080 + 300, 6, (10080.0f - 400 - 300) / (9600 - 400)},
+      // Nothing shown: only the bar number, but the stretch is computed all the same.
+      {"hidden", false, false, 3200, false, 0, 1, (10080.0f - 400 - 300) / (9600 - 400)},
+      // Bars no wider than their time signature have nothing to stretch.
+      {"no room", false, true, 400, true, 1080 + 300, 10, 1.0f},
+  };
+  for (const Case& c : cases) {
+    LayoutSong song(3, 1, c.barWidth);
+    if (c.allSignatures)
+      for (auto& b : song.bars) b->ShowTimeSignature(TRUE);
+    ShowStaves(*song.tracks[0], c.notation, -300, c.tab, -900);
+    song.staves.emplace_back();
+    song.staves[0].SetLayoutHost(&song);
+    RecordingDC r;
+    r.SetPageMapping();
+    EXPECT_EQ(song.staves[0].DrawSystem(r.dc.get(), 1080, -1080, 0), 3) << c.name;
+    EXPECT_EQ(r.log.texts.size(), c.textCount) << c.name;
+    EXPECT_NE(FindText(r.log, "1"), nullptr) << c.name;
+    EXPECT_FLOAT_EQ(song.staves[0].GetBarScale(), c.scale) << c.name;
+    const bool barDrawn = HasLine(r.log, {c.firstBarLineX, -1980}, {c.firstBarLineX + 10, -1980}) ||
+                          std::any_of(r.log.lines.begin(), r.log.lines.end(), [&](const auto& l) {
+                            return l.size() == 2 && l[0].x == c.firstBarLineX && l[0].y == -1980 && l[1].x > l[0].x;
+                          });
+    EXPECT_EQ(barDrawn, c.firstBarLineX != 0) << c.name;
+    if (!c.tab) EXPECT_TRUE(r.log.lines.empty()) << c.name;
+  }
+}
+
+TEST(StaveDrawing, FirstTrackOffset) {
+  struct Case {
+    bool notation, tab;
+    int offset;
+  } cases[] = {{true, true, -300}, {false, true, -1200}, {false, false, -1200}, {true, false, -300}};
+  for (const Case& c : cases) {
+    LayoutSong song(1, 2);
+    ShowStaves(*song.tracks[0], c.notation, -300, c.tab, -1200);
+    ShowStaves(*song.tracks[1], true, -600, true, -700);
+    CQVXStave s;
+    s.SetLayoutHost(&song);
+    EXPECT_EQ(s.GetFirstTrackOffset(), c.offset);
+  }
+  CQVXStave loose;
+  EXPECT_EQ(loose.GetFirstTrackOffset(), 0);
+  LayoutSong empty(1, 0);
+  loose.SetLayoutHost(&empty);
+  EXPECT_EQ(loose.GetFirstTrackOffset(), 0);
 }

@@ -1,0 +1,139 @@
+#include "model/page_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/bar_info.h"
+#include "model/page.h"
+#include "model/page_layout_host.h"
+#include "model/stave.h"
+
+CStavePacking PackBars(const CPageLayoutHost& host, int firstBar, int width) {
+  const int bars = host.GetSongBarCount();
+  long long sum = 0;
+  int count = 0;
+  for (int a = firstBar; sum < width; ++a) {
+    if (a >= bars) return {count, true, sum};
+    const CBarInfo2* bar = host.GetSongBarAt(a);
+    const long long w = bar ? bar->GetWidth() : 0;
+    ++count;
+    if (sum + w <= width) {
+      sum += w;
+      continue;
+    }
+    const long long overshoot = std::llabs(sum + w - width);
+    const long long shortfall = std::llabs(width - sum);
+    if (overshoot <= shortfall || count == 1) return {count, false, 0};
+    return {count - 1, false, 0};
+  }
+  // A stave no wider than nothing still takes a bar, so the layout moves on.
+  return {std::max(count, 1), false, 0};
+}
+
+int CountPageStaves(const std::deque<CQVXStave>& staves, int first, int topOffset, int printableHeight) {
+  long long total = topOffset;
+  int count = 0;
+  for (std::size_t k = static_cast<std::size_t>(first); k < staves.size() && count < CQVXPage::kMaxStaveCount; ++k) {
+    total += staves[k].GetHeight();
+    if (total <= printableHeight) break;
+    ++count;
+  }
+  return std::max(count, 1);
+}
+
+CPageLayout::CPageLayout(std::deque<CQVXStave>& staves, std::deque<CQVXPage>& pages, CPageLayoutHost* host,
+                         CQVX20Doc* doc)
+    : m_staves(staves), m_pages(pages), m_pHost(host), m_pDoc(doc) {}
+
+void CPageLayout::Attach(CQVXStave& s) const {
+  s.SetDocument(m_pDoc);
+  s.SetLayoutHost(m_pHost);
+}
+
+void CPageLayout::Attach(CQVXPage& p) const {
+  p.SetDocument(m_pDoc);
+  p.SetLayoutHost(m_pHost);
+}
+
+CQVXStave& CPageLayout::AppendStave() {
+  // A deque keeps the other staves where they are, so pages' pointers stay valid.
+  const bool hasLast = !m_staves.empty();
+  m_staves.emplace_back();
+  CQVXStave& s = m_staves.back();
+  if (hasLast) s.CopyFrom(m_staves[m_staves.size() - 2]);
+  Attach(s);
+  s.SetBarCount(CQVXStave::kDefaultBarCount);
+  return s;
+}
+
+CQVXPage& CPageLayout::AppendPage() {
+  m_pages.emplace_back();
+  Attach(m_pages.back());
+  return m_pages.back();
+}
+
+void CPageLayout::LayoutStavesAndPages(bool repaginate, bool rebreak) {
+  if (!m_pHost) return;
+  const CRect margins = m_pHost->GetPrintMargins();
+  const int bars = m_pHost->GetSongBarCount();
+  std::size_t k = 0;
+  for (int bar = 0; bar < bars; ++k) {
+    CQVXStave& s = k < m_staves.size() ? m_staves[k] : AppendStave();
+    s.SetFirstBar(bar);
+    Attach(s);
+    if (rebreak) {
+      s.SetSizeIfLarger(margins.Width() - s.GetX(), 0);
+      const CStavePacking p = PackBars(*m_pHost, bar, s.GetWidth());
+      s.SetBarCount(p.barCount);
+      if (p.ranOut && p.width > CQVXStave::kMinSizeChange) s.SetSizeIfLarger(static_cast<int>(std::min<long long>(p.width, 32767)), 0);
+    }
+    // The count as stored, so a run longer than a stave can hold goes on the next one.
+    bar += s.GetBarCount();
+  }
+
+  const int printableHeight = margins.bottom - margins.top;
+  const int staves = static_cast<int>(m_staves.size());
+  std::size_t p = 0;
+  for (int stave = 0; stave < staves; ++p) {
+    CQVXPage& page = p < m_pages.size() ? m_pages[p] : AppendPage();
+    page.SetFirstStave(stave);
+    Attach(page);
+    if (repaginate) page.SetStaveCount(CountPageStaves(m_staves, stave, page.GetTopOffset(), printableHeight));
+    stave += page.GetStaveCount();
+    page.RefillStaves();
+  }
+}
+
+void CPageLayout::EnsureLayout() {
+  if (!m_pHost) return;
+  if (m_staves.empty()) {
+    const int bars = m_pHost->GetSongBarCount();
+    for (int bar = 0; bar < bars;) {
+      m_staves.emplace_back();
+      CQVXStave& s = m_staves.back();
+      Attach(s);
+      s.SetFirstBar(bar);
+      const CStavePacking p = PackBars(*m_pHost, bar, s.GetWidth());
+      s.SetBarCount(p.barCount);
+      if (p.ranOut && p.width > CQVXStave::kMinSizeChange) s.SetSizeIfLarger(static_cast<int>(std::min<long long>(p.width, 32767)), 0);
+      bar += s.GetBarCount();
+    }
+  }
+  if (m_pages.empty() && !m_staves.empty()) {
+    CQVXPage& first = AppendPage();
+    first.SetTopOffset(kFirstPageTopOffset);
+    first.SetStaveCount(kFirstPageStaveCount);
+  }
+  // Chaining after the first page's count is set keeps every stave on a page.
+  LayoutStavesAndPages(false, false);
+}
+
+int CPageLayout::SetStaveHeights(int height) {
+  for (CQVXStave& s : m_staves) s.SetSizeIfLarger(0, height);
+  return static_cast<int>(m_staves.size());
+}
+
+CQVXPage* CPageLayout::GetPage(int index) const {
+  if (m_pages.empty()) return nullptr;
+  return &m_pages[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(m_pages.size()) - 1))];
+}
