@@ -1,8 +1,10 @@
 #include "model/symbol.h"
 
 #include "model/bend_symbol.h"
+#include "model/chord.h"
 #include "model/chord_text.h"
 #include "model/crescendo.h"
+#include "model/fbd_symbol.h"
 #include "model/grace.h"
 #include "model/layer_symbols.h"
 #include "model/music_symbol.h"
@@ -21,7 +23,9 @@ std::unique_ptr<CQVXSymbol> CreateSymbolByType(std::uint8_t type) {
     case SymbolType::Slur: return std::make_unique<CQVXSlur>();
     case SymbolType::Grace: return std::make_unique<CQVXGrace>();
     case SymbolType::Crescendo: return std::make_unique<CQVXCrescendo>();
+    case SymbolType::Chord: return std::make_unique<CQVXChord>();
     case SymbolType::ChordText: return std::make_unique<CQVXChordText>();
+    case SymbolType::FbdSymbol: return std::make_unique<CQVXFbdSymbol>();
     case SymbolType::StavesLayer: return std::make_unique<CStavesLayerSymbol>();
     case SymbolType::OwnerDraw: return std::make_unique<COwnerDrawSymbol>();
     default:
