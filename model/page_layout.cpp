@@ -74,6 +74,9 @@ CQVXPage& CPageLayout::AppendPage() {
 
 void CPageLayout::LayoutStavesAndPages(bool repaginate, bool rebreak) {
   if (!m_pHost) return;
+  // Staves and pages read from a file, and those left over, know their song too.
+  for (CQVXStave& s : m_staves) Attach(s);
+  for (CQVXPage& p : m_pages) Attach(p);
   const CRect margins = m_pHost->GetPrintMargins();
   const int bars = m_pHost->GetSongBarCount();
   std::size_t k = 0;

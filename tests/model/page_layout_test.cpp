@@ -185,6 +185,7 @@ TEST(PageLayout, NewStavesCopyTheLastOne) {
   EXPECT_EQ(song.staves[1].GetBarCount(), 3);
   EXPECT_EQ(song.staves[1].GetFirstBar(), 1);
   EXPECT_EQ(song.staves[1].GetLayoutHost(), &song);
+  EXPECT_EQ(song.staves[0].GetLayoutHost(), &song);  // as after reading a song
   // Rebreaking fits the width to the printable area from the stave's x.
   song.Layout().LayoutStavesAndPages(false, true);
   EXPECT_EQ(song.staves[0].GetWidth(), 9600);
