@@ -445,3 +445,17 @@ int CQVXChord::ReadFixedRecord(CArchive& ar) {
   std::copy(p, p + m_keptG.size(), m_keptG.begin());
   return 1;
 }
+
+std::vector<std::uint8_t> CQVXChord::WriteDragPayload() const {
+  CArchive ar;
+  Save(ar);
+  return ar.TakeBuffer();
+}
+
+std::unique_ptr<CQVXChord> CQVXChord::ReadDragPayload(const std::vector<std::uint8_t>& payload) {
+  CArchive ar(payload);
+  if (ar.ReadU8() != static_cast<std::uint8_t>(SymbolType::Chord)) ar.ThrowBadData("not a chord diagram");
+  auto chord = std::make_unique<CQVXChord>();
+  chord->Load(ar);
+  return chord;
+}

@@ -94,6 +94,12 @@ public:
   // The 50-byte record of older libraries and songs; style, value C and byte D stay.
   virtual int ReadFixedRecord(CArchive& ar);
 
+  // The "QVX_CHORD" drag payload: exactly one symbol record.
+  std::vector<std::uint8_t> WriteDragPayload() const;
+  // The chord of a payload; bad data (the archive's exception) when the payload does not
+  // start with a chord's record. Bytes after the record are ignored.
+  static std::unique_ptr<CQVXChord> ReadDragPayload(const std::vector<std::uint8_t>& payload);
+
   // The chord edit dialog, installed by the dialog layer; it writes its result back with
   // CopyFrom. Until one is installed editing changes nothing.
   using EditHook = void (*)(CQVXChord& chord, CQVX20Doc* doc);

@@ -83,6 +83,22 @@ TEST(Chord, SymbolRecordReadsAndWritesEveryByte) {
   EXPECT_EQ(fromLib.GetName(), "Am");
 }
 
+TEST(Chord, DragPayloadIsOneChordRecord) {
+  auto c = CQVXChord::ReadDragPayload(kSymbolRecord);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->GetName(), "Am");
+  EXPECT_EQ(c->WriteDragPayload(), kSymbolRecord);
+  // A memory block may be larger than what was written into it.
+  auto padded = kSymbolRecord;
+  padded.resize(padded.size() + 16, 0);
+  EXPECT_EQ(CQVXChord::ReadDragPayload(padded)->GetStrings(), c->GetStrings());
+
+  auto text = kSymbolRecord;
+  text[0] = 8;  // a chord name's type
+  for (const auto& bad : {text, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(kSymbolRecord.begin(), kSymbolRecord.begin() + 30)})
+    EXPECT_THROW(CQVXChord::ReadDragPayload(bad), CArchiveException);
+}
+
 TEST(Chord, StringCountFollowsTheRecord) {
   // Two strings only: the array takes the record's count.
   const auto body = ByteList({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 50, 0, 0, 0, 55, 0, 0, 0});
@@ -451,4 +467,23 @@ TEST(Chord, DroppedChordInsertsOneNotePerPlayedString) {
   EXPECT_EQ(n->GetMark(CNote2::kLeftMark).GetMark(), '3');
   EXPECT_EQ(inserted->GetNoteAt(2)->GetMark(CNote2::kLeftMark).GetMark(), 'T');
   inserted.reset();
+}
+
+TEST(Chord, AnyDamagedByteReadsOrFailsCleanlyAndStillDraws) {
+  for (std::size_t i = 1; i < kSymbolRecord.size(); ++i) {
+    for (int v : {0, 1, 0x7F, 0x80, 0xFF}) {
+      auto bytes = kSymbolRecord;
+      bytes[i] = static_cast<std::uint8_t>(v);
+      CArchive in(bytes);
+      CQVXChord c;
+      in.ReadU8();
+      try {
+        c.Load(in);
+      } catch (const CArchiveException&) {
+      }
+      CRecordingDC dc;
+      c.Draw(&dc, 0, 0, 1, 1);
+      c.GetLowestFret();
+    }
+  }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/chord.h"
+#include "model/document.h"
 #include "model/layer_symbols.h"
+#include "model/page.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
 #include "symbol_recorder.h"
@@ -400,4 +403,60 @@ TEST(FbdSymbol, EditPropertiesAsksTheEditor) {
   EXPECT_EQ(d.EditProperties(0, 0, nullptr), 0);
   CQVXFbdSymbol::SetEditHook(old);
   EXPECT_EQ(edited, &d);
+}
+
+TEST(FbdSymbol, APageHoldsBothDiagrams) {
+  // Top offset 0, 6 staves, three symbols: the staves layer, a chord, the diagram; flags 0.
+  const auto chord = ByteList({7, 0, 0, 0, 0, 0x84, 0x03, 0x7C, 0xFC, 0, 0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                               1, 'E', 0, 0, 0, 0, 0, 0, 1, 64, 0, 0, 0, 0});
+  const auto page = Cat({ByteList({0, 0, 6, 3, 0, 15}), chord, kRecord, ByteList({0, 0, 0, 0})});
+  CQVX20Doc doc('s');
+  CQVXPage p;
+  p.SetDocument(&doc);
+  CArchive in(page);
+  p.Load(in);
+  EXPECT_TRUE(in.AtEnd());
+  ASSERT_EQ(p.GetSymbolCount(), 3);
+  auto* c = dynamic_cast<CQVXChord*>(p.GetSymbol(1));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->GetDocument(), &doc);
+  EXPECT_EQ(c->GetOwner(), &p);
+  EXPECT_EQ(c->GetStringFret(0), 0);
+  auto* d = dynamic_cast<CQVXFbdSymbol*>(p.GetSymbol(2));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->GetDocument(), &doc);
+  EXPECT_EQ(d->GetChild(0)->GetOwner(), d);
+  CArchive out;
+  p.Save(out);
+  EXPECT_EQ(out.GetBuffer(), page);
+
+  // Both draw on the page: the chord's open string, the diagram's frets.
+  CRecordingDC dc;
+  PageMapping(dc);
+  p.DrawSymbols(&dc);
+  EXPECT_FALSE(dc.Find("Ellipse").empty());
+  EXPECT_FALSE(dc.Find("PolyBezier").empty() && dc.Find("Polyline").empty());
+}
+
+TEST(FbdSymbol, AnyDamagedByteReadsOrFailsCleanlyAndStillDraws) {
+  for (const auto* record : {&kRecord, &kNewHeader}) {
+    for (std::size_t i = 1; i < record->size(); ++i) {
+      for (int v : {0, 1, 0x7F, 0x80, 0xFF}) {
+        auto bytes = *record;
+        bytes[i] = static_cast<std::uint8_t>(v);
+        CArchive in(bytes);
+        CQVXFbdSymbol d;
+        in.ReadU8();
+        try {
+          d.Load(in);
+        } catch (const CArchiveException&) {
+        }
+        CRecordingDC dc;
+        d.Select(1);
+        d.Draw(&dc, 0, 0, 1, 1);
+        int string = 0, fret = 0;
+        d.HitTestGrid({d.GetX() + 1, d.GetY()}, &string, &fret);
+      }
+    }
+  }
 }
