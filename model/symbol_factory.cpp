@@ -1,13 +1,18 @@
 #include "model/symbol.h"
 
 #include "model/bend_symbol.h"
+#include "model/bracket_graphic.h"
 #include "model/chord.h"
 #include "model/chord_text.h"
 #include "model/crescendo.h"
+#include "model/ellipse_symbol.h"
 #include "model/fbd_symbol.h"
+#include "model/freehand_graphic.h"
 #include "model/grace.h"
 #include "model/layer_symbols.h"
+#include "model/line_symbol.h"
 #include "model/music_symbol.h"
+#include "model/rectangle_symbol.h"
 #include "model/slide_symbol.h"
 #include "model/slur_symbol.h"
 #include "model/text_symbol.h"
@@ -26,8 +31,13 @@ std::unique_ptr<CQVXSymbol> CreateSymbolByType(std::uint8_t type) {
     case SymbolType::Chord: return std::make_unique<CQVXChord>();
     case SymbolType::ChordText: return std::make_unique<CQVXChordText>();
     case SymbolType::FbdSymbol: return std::make_unique<CQVXFbdSymbol>();
+    case SymbolType::Line: return std::make_unique<CQVXLine>();
+    case SymbolType::Rectangle: return std::make_unique<CQVXRectangle>();
+    case SymbolType::Ellipse: return std::make_unique<CQVXEllipse>();
     case SymbolType::StavesLayer: return std::make_unique<CStavesLayerSymbol>();
     case SymbolType::OwnerDraw: return std::make_unique<COwnerDrawSymbol>();
+    case SymbolType::Freehand: return std::make_unique<CFreehandGraphic>();
+    case SymbolType::Bracket: return std::make_unique<CBracketGraphic>();
     default:
       break;
   }
