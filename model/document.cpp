@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/tab_track.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr const char* kSettings = "Settings";
 }  // namespace
 
 CQVX20Doc::CQVX20Doc() {
+  AppendTabTrack();
   m_strCreator = GetProfileString(kSettings, "Creator");
   m_strInfo = GetProfileString(kSettings, "CrInfo");
   m_strDesc = GetProfileString(kSettings, "Desc");
@@ -42,6 +44,7 @@ CQVX20Doc::CQVX20Doc() {
   CreateHeadingTexts();
   RegisterFormatsOnce();
   m_keySignatures.push_back(std::make_unique<CKeySignature>());
+  RegisterSongCommands();
 }
 
 void CQVX20Doc::CreateHeadingTexts() {
@@ -85,6 +88,7 @@ CQVX20Doc::~CQVX20Doc() {
   m_pNotes.reset();
   m_bars.clear();
   m_keySignatures.clear();
+  m_tracks.clear();
 }
 
 void CQVX20Doc::RegisterFormatsOnce() {
@@ -106,13 +110,18 @@ CString CQVX20Doc::DefaultAuthorText() { return GetProfileString(kSettings, "Aut
 void CQVX20Doc::InitNewSong() {
   m_selectedEvents.clear();
   m_playList.clear();
+  m_tracks.clear();
+  AppendTabTrack();
+  m_currentTrack = 0;
   m_bars.clear();
   m_keySignatures.clear();
   m_keySignatures.push_back(std::make_unique<CKeySignature>());
   auto bar = std::make_unique<CBarInfo2>();
   bar->SetDocument(this);
+  bar->SetContext(this);
   bar->SetTimeSignature(4, 4);
   m_bars.push_back(std::move(bar));
+  AssignKeySignaturesToBars();
 
   m_pCurrentLoop = nullptr;
   m_loops.clear();
@@ -122,7 +131,9 @@ void CQVX20Doc::InitNewSong() {
   m_pCurrentLoop = loop.get();
   m_loops.push_back(std::move(loop));
 
-  m_program = kDefaultProgram;
+  RebuildBarEventIndex(0);
+  m_tracks.front()->AutoBeam(0, 0);
+  SetInstrument(kDefaultProgram);
 }
 
 CViewLink* CQVX20Doc::FindView(const CString& className) const {
@@ -145,12 +156,12 @@ void CQVX20Doc::DeleteContents() {
   m_selectedEvents.clear();
   m_selectedSymbols.clear();
   m_playList.clear();
+  m_tracks.clear();
   m_bars.clear();
+  m_barEventIndex.clear();
   m_keySignatures.clear();
   CDocument::DeleteContents();
 }
-
-BOOL CQVX20Doc::OnOpenDocument(const char* path) { return CDocument::OnOpenDocument(path); }
 
 BOOL CQVX20Doc::OnSaveDocument(const char* path) {
   BOOL infoChanged = m_infoChanged;
@@ -180,10 +191,3 @@ BOOL CQVX20Doc::CanCloseFrame(CCmdTarget* frame) {
   }
   return CDocument::CanCloseFrame(frame);
 }
-
-void CQVX20Doc::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) WriteSongBody(ar);
-  throw CArchiveException(CArchiveException::badData, "song files cannot be read or written yet");
-}
-
-void CQVX20Doc::WriteSongBody(CArchive&) {}

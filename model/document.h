@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/bar_info.h"
@@ -15,6 +16,8 @@
 #include "model/repeat.h"
 #include "model/stave.h"
 #include "model/tempo_change.h"
+#include "model/track_base.h"
+#include "model/track_host.h"
 #include "model/text_symbol.h"
 #include "model/tuning.h"
 #include "platform/core/geometry.h"
@@ -34,8 +37,10 @@ enum class UpdateHint : LPARAM {
 
 class CEvent2;
 class CQVXSymbol;
+class CTabTrack;
+struct SongFileState;
 
-class CQVX20Doc : public CDocument {
+class CQVX20Doc : public CDocument, public CBarContext, public CTrackHost {
   QVX_DECLARE_CLASS(CQVX20Doc, CDocument)
 public:
   static constexpr UINT kCmdShowTrackInfo = 32968;
@@ -67,10 +72,15 @@ public:
   void OnCloseDocument() override;
   void ReportSaveLoadException(const char* path, const std::exception* e, BOOL saving, UINT defaultId) override;
   BOOL CanCloseFrame(CCmdTarget* frame) override;
-  // The song file; the format itself is not readable or writable yet, so both directions
-  // fail with a report instead of writing an empty file over a song.
+  // The song file. Loading reads the whole file into a new song state and takes it over
+  // only when every byte made sense; a damaged file throws and leaves the song as it was.
   void Serialize(CArchive& ar) override;
-  virtual void WriteSongBody(CArchive& ar);
+  virtual int WriteSongBody(CArchive& ar);
+  // Reads a body of the current form into the document; 1, or throws.
+  int ReadSongBody(CArchive& ar);
+  // Reads the older single-track body (after its header and word) into the document;
+  // 0 when its check value is wrong (nothing changes then).
+  int ImportVersion1Song(CArchive& ar);
 
   // Registered clipboard format ids (registered once, by the first document made).
   static UINT GetChordFormat();
@@ -79,17 +89,14 @@ public:
   static int GetFormatRegistrationCount();
 
   // Accessors of the song-wide settings.
-  BOOL IsEditing() const { return m_bEditing; }
+  BOOL IsEditing() const override { return m_bEditing; }
   // Switches editing mode; returns the new state.
   BOOL ToggleEditing() { m_bEditing = !m_bEditing; return m_bEditing; }
   BOOL IsPlaying() const { return m_bPlaying; }
   void SetPlaying(BOOL playing) { m_bPlaying = playing; }
   const CQVXTuning& GetTuning() const { return m_tuning; }
-  // The open note of a string: from the default tuning (all a scratch document has).
-  int GetOpenStringNote(int string) const { return m_tuning.GetStringNote(string); }
   float GetTempo() const { return m_tempo; }
   std::uint8_t GetInstrument() const { return m_program; }
-  void SetInstrument(std::uint8_t program) { m_program = program; }
   float GetSpeedPreset(int index) const { return m_speedPreset[index & 1]; }
   std::uint16_t GetPrintScale() const { return m_printScale; }
   CSize GetPageSize() const { return m_pageSize; }
@@ -97,8 +104,7 @@ public:
   CQVXRepeat* GetCurrentLoop() const { return m_pCurrentLoop; }
   const std::vector<std::unique_ptr<CQVXRepeat>>& GetLoops() const { return m_loops; }
   const std::vector<std::unique_ptr<CKeySignature>>& GetKeySignatures() const { return m_keySignatures; }
-  int GetCurrentTrack() const { return m_currentTrack; }
-  int GetCurrentVoice() const { return m_currentVoice; }
+  int GetCurrentVoice() const override { return m_currentVoice; }
   int GetInsertTick() const { return m_insertTick; }
   int GetCurrentBar() const { return m_currentBar; }
   std::int16_t GetSpeedOffset() const { return m_speedOffset; }
@@ -116,7 +122,7 @@ public:
 
   // The song's parts.
   const std::vector<std::unique_ptr<CBarInfo2>>& GetBars() const { return m_bars; }
-  int GetBarCount() const { return static_cast<int>(m_bars.size()); }
+  int GetBarCount() const override { return static_cast<int>(m_bars.size()); }
   const std::vector<CTempoChange>& GetTempoChanges() const { return m_tempoChanges; }
   const std::vector<CMidiFileEvent>& GetAttachedMidiEvents() const { return m_midiEvents; }
   std::deque<CQVXStave>& GetStaves() { return m_staves; }
@@ -141,9 +147,81 @@ public:
       "This loop can be changed but is not saved with the file. Use this setting when creating random loops that "
       "you do not wish to save.";
 
+  // ---- Bars, the bar/event index and key-signature links ----
+  static constexpr UINT kCmdAddMeasure = 33087;
+  // The first bar with start <= tick < end; -1 when none.
+  int FindBarAtTick(std::uint32_t tick) const;
+  // Appends a copy of the last bar and refills bar barToRefresh (-1: the new bar).
+  int AppendMeasure(int barToRefresh = -1);
+  int InsertMeasures(int bar, int count);
+  // 0 when refused (the song keeps at least one bar).
+  int DeleteMeasures(int bar, int count);
+  void OnAddMeasure();
+  // Every bar starts where the one before it ends; returns the bar count.
+  int RecomputeBarStarts();
+  void RebuildBarEventIndex(int track = -1);
+  // track -1: every track; bar < 0: every bar.
+  void FillRestsAndBeam(int track, int bar, int force);
+  CKeySignature* GetBarKeySignature(int bar) const;
+  void AssignKeySignaturesToBars();
+  int SetKeySignatureAt(const CKeySignature* key, int bar);
+  // Respells the events of bars firstBar..lastBar (-1: to the end) in each bar's own key;
+  // a given key (not null) is used for every bar of the range.
+  void ApplyKeySignature(const CKeySignature* key, int firstBar, int lastBar);
+  const std::unordered_map<std::uint32_t, std::uint32_t>& GetBarEventIndex() const { return m_barEventIndex; }
+
+  // CBarContext and CTrackHost.
+  CBarInfo2* GetBarAt(int index) const override;
+  int GetTrackCount() const override { return static_cast<int>(m_tracks.size()); }
+  bool LookupBarEvent(std::uint32_t key, std::uint32_t* value) const override;
+  CEventList* GetVoiceEvents(int track, int voice) const override;
+  bool IsTablatureTrack(int track) const override;
+  void SelectEvent(CEvent2* e) override;
+  void AddEventToCopyBuffer(const CEvent2& e) override;
+  int GetLengthControl() const override;
+
+  // ---- Tracks, tunings and the instrument ----
+  static constexpr int kMaxTracks = 6;
+  static constexpr std::uint8_t kAddedTrackFirstChannel = 10;  // strings on 10-15, clear of 9
+  static constexpr UINT kCmdTrackAdd = 33073, kCmdTrackDelete = 33091, kCmdTrackSelect = 33099,
+                        kCmdTrackSettings = 33098, kCmdSetTuning = 32788, kCmdStandardTuning = 32903,
+                        kCmdEbTuning = 32904;
+  const std::vector<std::unique_ptr<CTrackBase>>& GetTracks() const { return m_tracks; }
+  // Track i; null outside the list.
+  CTrackBase* GetTrack(int i) const;
+  CTrackBase* GetCurrentTrack() const { return GetTrack(m_currentTrack); }
+  int GetCurrentTrackIndex() const { return m_currentTrack; }
+  // Limited to the tracks; hint 7.
+  void SetCurrentTrack(int index);
+  // 1 when index names a track (it becomes current); else the last track becomes current, 0.
+  int TrySetCurrentTrack(int index);
+  // The document's own tuning when asked, else the current track's.
+  CQVXTuning* GetTuning(int documentOwn);
+  // The open string's note in the current track's tuning (the default tuning without one).
+  int GetOpenStringNote(int string) const;
+  int GetCurrentTrackProgram() const;
+  // Programs 0-127; a program with bit 7 set is refused with a message.
+  void SetInstrument(int program);
+  CViewLink* FindFretView() const { return FindView("CFretView"); }
+  // Appends a tablature track (also used when a song is read); returns it.
+  CTabTrack* AppendTabTrack();
+  void OnTrackAdd();
+  void OnTrackDelete();
+  void OnTrackSelect();
+  void OnTrackSettings();
+  void OnSetTuning();
+  void OnTuningPreset(UINT id);
+
 private:
   void RegisterFormatsOnce();
   void CreateHeadingTexts();
+  void RegisterSongCommands();
+  void RenumberTracks();
+  // Staves and pages after a change of bars or tracks.
+  void RelayoutSong(int repaginate, int rebreak);
+  // The song file.
+  void AdoptSongState(SongFileState& state);
+  void AfterSongRead(bool olderForm);
 
   // In the order of the song's members.
   BOOL m_bPlaying = 0;
@@ -169,7 +247,9 @@ private:
   std::vector<CQVXSymbol*> m_selectedSymbols;
   std::vector<CEvent2*> m_selectedEvents;
   std::vector<CEvent2*> m_playList;
+  std::vector<std::unique_ptr<CTrackBase>> m_tracks;
   std::vector<std::unique_ptr<CBarInfo2>> m_bars;
+  std::unordered_map<std::uint32_t, std::uint32_t> m_barEventIndex;
   CFont m_fonts[kFontCount];  // none in a scratch document
   float m_tempo = kDefaultTempo;
   BOOL m_bEditing = 0;

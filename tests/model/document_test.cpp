@@ -66,7 +66,7 @@ TEST_F(DocumentTest, NewSongDefaults) {
   CRect margins;
   doc.GetMargins(&margins);
   EXPECT_EQ(margins, CRect(1080, -1080, 11160, -14760));
-  EXPECT_EQ(doc.GetCurrentTrack(), 0);
+  EXPECT_EQ(doc.GetCurrentTrackIndex(), 0);
   EXPECT_EQ(doc.GetCurrentVoice(), 0);
   EXPECT_EQ(doc.GetSpeedOffset(), 0);
   EXPECT_FALSE(doc.IsLoopPlay());
@@ -184,8 +184,11 @@ TEST_F(DocumentTest, CloseQuestionsInOrder) {
 }
 
 TEST_F(DocumentTest, AFailedSaveIsReportedAsASaveAndKeepsTheDocumentOpen) {
+  // A directory in the file's place: the song cannot be renamed over it.
   auto target = std::filesystem::temp_directory_path() / ("qvx-doc-save-" + std::to_string(::getpid()) + ".gxw");
-  { std::ofstream(target) << "old song"; }
+  std::filesystem::create_directories(target);
+  const auto inside = target / "old";
+  { std::ofstream(inside) << "old song"; }
   CCmdTarget frame;
   FakeView view("CQVX20View");
   view.frame = &frame;
@@ -201,10 +204,10 @@ TEST_F(DocumentTest, AFailedSaveIsReportedAsASaveAndKeepsTheDocumentOpen) {
   EXPECT_NE(boxes.shown[1].text.find(target.string()), std::string::npos);
   EXPECT_TRUE(doc.IsInfoChanged());
   // The file on disk is untouched.
-  std::ifstream in(target);
+  std::ifstream in(inside);
   std::string content((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(content, "old song");
-  std::filesystem::remove(target);
+  std::filesystem::remove_all(target);
   doc.RemoveView(&view);
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// What the song asks of the program around it: the main frame's MIDI output for program
+// changes, the copy buffer, the "Note Length Control" setting, the song window's tempo
+// bar and score view, and the track dialogs. The application installs its own; without
+// one, every call does nothing and the length control is on.
+#include "platform/core/bytestring.h"
+#include "platform/core/types.h"
+
+class CClipBuffer;
+class CQVX20Doc;
+
+class CSongServices {
+public:
+  virtual ~CSongServices() = default;
+  virtual void SendProgramChange(BYTE program, BYTE channel) {}
+  virtual int GetLengthControl() const { return 1; }
+  // Null when there is none.
+  virtual CClipBuffer* GetCopyBuffer() { return nullptr; }
+  // The song window's tempo box shows tempoText and its speed buttons take the presets.
+  virtual void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) {}
+  // The score view may scroll as far as this bar.
+  virtual void SetLastBar(CQVX20Doc& doc, int bar) {}
+  // The modal track chooser with *track preselected; false when it was cancelled.
+  virtual bool RunSelectTrackDialog(CQVX20Doc& doc, int* track) { return false; }
+  // The modal "Track Settings" sheet: its three pages, or the tuning page alone. The
+  // pages apply their changes themselves.
+  virtual void RunTrackSettings(CQVX20Doc& doc, bool tuningPageOnly) {}
+};
+
+// Installs the program's services (null: the defaults); returns the previous ones.
+CSongServices* SetSongServices(CSongServices* services);
+// Never null.
+CSongServices& GetSongServices();
