@@ -419,7 +419,8 @@ void CNote2::DrawFretText(CDC* dc) {
 void CNote2::DrawNotationHead(const CPoint* pos, const float*, CDC* dc, const CString* headGlyph, int grey) {
   if (!pos || !dc) return;
   const int x = pos->x;
-  const int y = pos->y - (39 - m_staffStep) * 60;
+  // The music face centres its heads and accidentals on the baseline: a step's own line.
+  const int y = pos->y - (38 - m_staffStep) * 60;
   dc->SetTextAlign(TA_BASELINE | TA_CENTER);
   bool colored = false;
   COLORREF old = 0;

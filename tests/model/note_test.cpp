@@ -535,9 +535,9 @@ TEST(Note, NotationHeadAndAccidental) {
   const CString head = "\xCF";
   note.DrawNotationHead(&pos, nullptr, &dc, &head, 0);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].at, CPoint(2000, 1000 - 3 * 60));
+  EXPECT_EQ(texts[0].at, CPoint(2000, 1000 - 2 * 60));
   EXPECT_EQ(texts[0].text, head);
-  EXPECT_EQ(texts[1].at, CPoint(1850, 1000 - 3 * 60));
+  EXPECT_EQ(texts[1].at, CPoint(1850, 1000 - 2 * 60));
   EXPECT_EQ(static_cast<unsigned char>(texts[1].text[0]), 252);
   EXPECT_EQ(dc.GetTextAlign(), TA_BASELINE | TA_CENTER);
   texts.clear();
