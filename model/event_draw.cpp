@@ -52,6 +52,13 @@ void Dot(CDC* dc, int cx, int cy) {
   dc->SetBkMode(oldMode);
 }
 
+// A solid block; the background colour that filling sets is put back.
+void Block(CDC* dc, int x, int y, int cx, int cy, COLORREF c) {
+  const COLORREF oldBk = dc->GetBkColor();
+  dc->FillSolidRect(x, y, cx, cy, c);
+  dc->SetBkColor(oldBk);
+}
+
 // Single precision, as the layout computes ticks to x.
 int XOf(int x0, float scale, double ticks) { return x0 + TruncToInt(static_cast<float>(ticks) * scale); }
 }  // namespace
@@ -76,10 +83,10 @@ void CEvent2::DrawTab(int x0, int y0, float scale, int originTick, CDC* dc, int 
     const int top = y0 + m_restPosition * sp / 10 - hh;
     int dotY = 0;
     if (letter == 'h') {
-      dc->FillSolidRect(x, top, kRestWidth, 65, c);
+      Block(dc, x, top, kRestWidth, 65, c);
       dotY = top + 35;
     } else if (letter == 'w') {
-      dc->FillSolidRect(x, top, kRestWidth, -75, c);
+      Block(dc, x, top, kRestWidth, -75, c);
       dotY = top - 30;
     } else {
       const unsigned char g = RestGlyph(letter);
@@ -138,9 +145,9 @@ void CEvent2::DrawNotation(int x0, int y0, float scale, int originTick, CDC* dc,
 
   if (m_rest) {
     if (letter == 'h') {
-      dc->FillSolidRect(x, y0 - 240, kRestWidth, 60, kBlack);
+      Block(dc, x, y0 - 240, kRestWidth, 60, kBlack);
     } else if (letter == 'w') {
-      dc->FillSolidRect(x, y0 - 240, kRestWidth, -60, kBlack);
+      Block(dc, x, y0 - 240, kRestWidth, -60, kBlack);
     } else {
       Glyph(dc, x, y0 - 12 * m_restPosition, RestGlyph(letter));
     }

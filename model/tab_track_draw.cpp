@@ -69,6 +69,13 @@ void MakeTimeSignatureFont(CFont& font, int height) {
   font.CreateFontIndirect(&lf);
 }
 
+// A solid bar; the background colour that filling sets is put back.
+void Block(CDC* dc, const CRect& r) {
+  const COLORREF oldBk = dc->GetBkColor();
+  dc->FillSolidRect(r, kBlack);
+  dc->SetBkColor(oldBk);
+}
+
 void RepeatDots(CDC* dc, CRect box, CSize step) {
   CGdiObject* old = dc->SelectStockObject(BLACK_BRUSH);
   dc->Ellipse(box);
@@ -86,7 +93,7 @@ void LeftBarline(CDC* dc, int type, int w, int top, int bottom, CRect dots, CSiz
       break;
     case BarlineKind::Repeat:
       Line(dc, w + 50, top, w + 50, bottom);
-      dc->FillSolidRect(CRect(w - 25, top, w + 25, bottom), kBlack);
+      Block(dc, CRect(w - 25, top, w + 25, bottom));
       RepeatDots(dc, dots, step);
       break;
     default: break;
@@ -98,12 +105,12 @@ void RightBarline(CDC* dc, int type, int xr, int top, int bottom, CRect dots, CS
     case BarlineKind::Double: Line(dc, xr - 60, top, xr - 60, bottom); break;
     case BarlineKind::Repeat:
       Line(dc, xr - 60, top, xr - 60, bottom);
-      dc->FillSolidRect(CRect(xr - 25, top, xr + 25, bottom), kBlack);
+      Block(dc, CRect(xr - 25, top, xr + 25, bottom));
       RepeatDots(dc, dots, step);
       break;
     case BarlineKind::Final:
       Line(dc, xr - 60, top, xr - 60, bottom);
-      dc->FillSolidRect(CRect(xr - 25, top, xr + 25, bottom), kBlack);
+      Block(dc, CRect(xr - 25, top, xr + 25, bottom));
       break;
     default: break;
   }

@@ -83,7 +83,7 @@ public:
     e->SetDuration(ticks);
     for (auto [string, pitch] : notes) {
       CNote2 n(string);
-      n.SetMidiNote(pitch, CKeySignature());
+      n.SetMidiNote(pitch, key ? *key : CKeySignature());
       n.SetDuration(ticks);
       e->AddNote(n);
     }
@@ -105,4 +105,5 @@ public:
   BOOL editing = FALSE;
   int currentVoice = 0;
   int lengthControl = 1;
+  const CKeySignature* key = nullptr;  // spells added notes; C major when null
 };
