@@ -8,6 +8,7 @@
 #include "model/event.h"
 #include "model/note.h"
 #include "model/note_preview.h"
+#include "model/track_base.h"
 #include "model/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
@@ -24,7 +25,6 @@ constexpr BYTE kNoteOn = 0x90;
 
 CQVXChord::EditHook gEditHook = nullptr;
 CQVXChord::InsertHook gInsertHook = nullptr;
-CQVXChord::TrackTuningLookup gTrackTuning = nullptr;
 
 const CQVXTuning& StandardTuning() {
   static const CQVXTuning standard;
@@ -70,22 +70,18 @@ CQVXChord::InsertHook CQVXChord::SetInsertHook(InsertHook hook) {
   return old;
 }
 
-CQVXChord::TrackTuningLookup CQVXChord::SetTrackTuningLookup(TrackTuningLookup lookup) {
-  TrackTuningLookup old = gTrackTuning;
-  gTrackTuning = lookup;
-  return old;
-}
-
 void CQVXChord::SetString(int string, const ChordString& s) {
   if (string >= 0 && string < static_cast<int>(m_strings.size())) m_strings[static_cast<std::size_t>(string)] = s;
 }
 
 const CQVXTuning& CQVXChord::TrackTuning() const {
-  const int trackByte = static_cast<std::uint8_t>(m_track);
-  if (trackByte < 128 && m_pDocument && gTrackTuning)
-    if (const CQVXTuning* t = gTrackTuning(m_pDocument, trackByte)) return *t;
   // Without a document there is nothing to look in; the standard tuning stands in.
-  return m_pDocument ? m_pDocument->GetTuning() : StandardTuning();
+  if (!m_pDocument) return StandardTuning();
+  const int trackByte = static_cast<std::uint8_t>(m_track);
+  if (trackByte < 128)
+    if (CTrackBase* track = m_pDocument->GetTrack(trackByte))
+      if (const CQVXTuning* tuning = track->GetTuning()) return *tuning;
+  return m_pDocument->GetTuning();
 }
 
 const CQVXTuning& CQVXChord::DrawingTuning() const {
@@ -328,7 +324,7 @@ void CQVXChord::CopyFrom(const CQVXSymbol& other) {
 }
 
 void CQVXChord::SetSize(CSize size) {
-  const int side = std::min({std::abs(size.cx), std::abs(size.cy), 32767});
+  const long long side = std::min({std::llabs(size.cx), std::llabs(size.cy), 32767LL});
   m_width = static_cast<std::int16_t>(side);
   m_height = static_cast<std::int16_t>(-side);
 }

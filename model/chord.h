@@ -107,11 +107,6 @@ public:
   // The document's note insertion at the current track's and voice's insert position.
   using InsertHook = void (*)(CQVX20Doc* doc, std::unique_ptr<CEvent2> event);
   static InsertHook SetInsertHook(InsertHook hook);
-  // The tuning of a track of a document (null when the document has no such track);
-  // installed by the document layer. Without it, or for a missing track, the document's
-  // own tuning is used.
-  using TrackTuningLookup = const CQVXTuning* (*)(const CQVX20Doc* doc, int track);
-  static TrackTuningLookup SetTrackTuningLookup(TrackTuningLookup lookup);
 
   // The kept fields, carried by the records and by CopyFrom.
   std::uint8_t m_keptA = 0;
@@ -123,7 +118,8 @@ public:
   std::array<std::uint8_t, 5> m_keptG{};
 
 private:
-  // The tuning GetStringFret counts from: the track's, else the document's.
+  // The tuning GetStringFret counts from: the track's (0-127), else, also for a track the
+  // song does not have, the document's.
   const CQVXTuning& TrackTuning() const;
   // The tuning the drawing uses: the override, else TrackTuning.
   const CQVXTuning& DrawingTuning() const;

@@ -6,6 +6,7 @@
 #include "model/event.h"
 #include "model/note.h"
 #include "model/note_preview.h"
+#include "model/tab_track.h"
 #include "model/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
@@ -342,10 +343,10 @@ TEST(Chord, SelectionStates) {
 
 TEST(Chord, FretsComeFromTheTracksTuning) {
   CQVX20Doc doc('s');
-  static CQVXTuning dropD;
+  CQVXTuning dropD;
   dropD.SetStringNote(5, 38);
-  auto old = CQVXChord::SetTrackTuningLookup(
-      [](const CQVX20Doc*, int track) -> const CQVXTuning* { return track == 0 ? &dropD : nullptr; });
+  doc.AppendTabTrack()->SetTuning(dropD);
+  const int dropped = doc.GetTrackCount() - 1;
   CQVXChord c;
   c.SetDocument(&doc);
   c.SetString(5, {43, 0, 0, 0});
@@ -354,8 +355,8 @@ TEST(Chord, FretsComeFromTheTracksTuning) {
     int track;
     int fret5, lowest;
   };
-  // Track 0 has drop D; track 3 does not exist; 255 is the document's own tuning.
-  for (const Case& k : {Case{0, 5, 2}, Case{3, 3, 2}, Case{255, 3, 2}}) {
+  // The dropped track; a track the song does not have; 255, the document's own tuning.
+  for (const Case& k : {Case{dropped, 5, 2}, Case{dropped + 1, 3, 2}, Case{255, 3, 2}}) {
     c.SetTrack(static_cast<std::uint8_t>(k.track));
     EXPECT_EQ(c.GetStringFret(5), k.fret5) << k.track;
     EXPECT_EQ(c.GetLowestFret(), k.lowest) << k.track;
@@ -364,7 +365,6 @@ TEST(Chord, FretsComeFromTheTracksTuning) {
   EXPECT_EQ(c.Transpose(2), 4);
   EXPECT_EQ(c.GetStrings()[5].note, 45);
   EXPECT_EQ(c.GetStrings()[0].note, 0);
-  CQVXChord::SetTrackTuningLookup(old);
 
   CQVXChord empty;
   EXPECT_EQ(empty.GetLowestFret(), -1);
