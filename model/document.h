@@ -13,6 +13,7 @@
 #include "model/key_signature.h"
 #include "model/midi_file_event.h"
 #include "model/page.h"
+#include "model/page_layout_host.h"
 #include "model/repeat.h"
 #include "model/stave.h"
 #include "model/tempo_change.h"
@@ -40,7 +41,7 @@ class CQVXSymbol;
 class CTabTrack;
 struct SongFileState;
 
-class CQVX20Doc : public CDocument, public CBarContext, public CTrackHost {
+class CQVX20Doc : public CDocument, public CBarContext, public CTrackHost, public CPageLayoutHost {
   QVX_DECLARE_CLASS(CQVX20Doc, CDocument)
 public:
   static constexpr UINT kCmdShowTrackInfo = 32968;
@@ -211,6 +212,30 @@ public:
   void OnTrackSettings();
   void OnSetTuning();
   void OnTuningPreset(UINT id);
+
+  // ---- Page and stave layout ----
+  // Breaks the bars into staves (rebreak) and the staves into pages (repaginate) by the
+  // printable area; without either the staves and pages are only chained again.
+  void LayoutStavesAndPages(int repaginate, int rebreak);
+  // Makes the staves and pages of a song that has none.
+  void EnsureLayout();
+  // Every stave's height becomes -|height| when |height| > 10; returns the stave count.
+  int SetStaveHeights(int height);
+  int GetTotalTrackHeight() const;
+  int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+  // The page at the index limited to the list; null when there are no pages.
+  CQVXPage* GetPage(int index);
+
+  // CPageLayoutHost.
+  CRect GetPrintMargins() const override { return m_margins; }
+  int GetStaveListSize() const override { return static_cast<int>(m_staves.size()); }
+  CQVXStave* GetStaveAt(int i) const override;
+  int GetSongBarCount() const override { return GetBarCount(); }
+  CBarInfo2* GetSongBarAt(int i) const override { return GetBarAt(i); }
+  int GetSongTrackCount() const override { return GetTrackCount(); }
+  CTrackBase* GetSongTrackAt(int i) const override { return GetTrack(i); }
+  void MarkSongModified() override { SetModifiedFlag(); }
+  void OnPageStaveCountChanged() override;
 
 private:
   void RegisterFormatsOnce();
