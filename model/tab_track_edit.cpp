@@ -47,7 +47,7 @@ int CTabTrack::CanPlaceEvent(std::uint32_t tick, int length, std::uint8_t voice,
   // A length of 0 or less fits nowhere (and would divide by zero in the grid rule).
   if (!b || !list || length <= 0 || tick < b->GetStartTick()) return 0;
   const int h = static_cast<int>(tick - b->GetStartTick());
-  if (b->GetLength() < h + length) return 0;
+  if (static_cast<std::int64_t>(b->GetLength()) < static_cast<std::int64_t>(h) + length) return 0;
   if (!FitsGrid(h, length)) {
     const int c = m_pHost ? m_pHost->GetLengthControl() : 1;
     if (length == kWholeTicks || c) return 0;

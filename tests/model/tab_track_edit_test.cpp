@@ -31,7 +31,7 @@ TEST(TabTrackEdit, PlacementTable) {
       {420, 120, 0, 0}, {420, 120, 1, 0},                // must end inside the bar
       {7, 15, 1, 1}, {80, 40, 1, 1}, {60, 180, 1, 1}, {120, 180, 1, 0},
       {50, 100, 1, 1}, {60, 100, 1, 0},                  // any other length: 0, L/2 or L mod 2L
-      {0, 0, 0, 0}, {0, -30, 0, 0},                      // no length fits anywhere
+      {0, 0, 0, 0}, {0, -30, 0, 0}, {0, 2147483647, 0, 0},  // no length fits anywhere
   };
   for (const Case& c : cases) {
     TrackSong song({{4, 4}, {4, 4}});
