@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "model/document.h"
 #include "model/page.h"
 #include "model/symbol.h"
 #include "platform/gdi/dc.h"
@@ -19,6 +20,17 @@ void MapPageTwips(CDC* dc, int dpi, CPoint deviceOrigin) {
   dc->SetViewportOrg(deviceOrigin.x, deviceOrigin.y);
 }
 }  // namespace
+
+PageRenderSource SourceOf(CQVX20Doc& doc) {
+  PageRenderSource source;
+  for (int i = 0; i < doc.GetPageCount(); ++i) source.pages.push_back(doc.GetPage(i));
+  for (CQVXSymbol* h : {static_cast<CQVXSymbol*>(doc.GetTitleText()), static_cast<CQVXSymbol*>(doc.GetAuthorText()),
+                        static_cast<CQVXSymbol*>(doc.GetPerformanceNotesText())})
+    if (h) source.headings.push_back(h);
+  source.pageSize = doc.GetPageSize();
+  source.margins = doc.GetPrintMargins();
+  return source;
+}
 
 void DrawLayoutPage(CDC* dc, const PageRenderSource& source, int page) {
   if (page < 0 || page >= static_cast<int>(source.pages.size())) return;

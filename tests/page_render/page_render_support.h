@@ -7,6 +7,7 @@
 #include "platform/core/geometry.h"
 
 class CDC;
+class CQVX20Doc;
 class CQVXPage;
 class CQVXSymbol;
 
@@ -16,6 +17,9 @@ struct PageRenderSource {
   CSize pageSize;                     // twips, y up
   CRect margins;                      // the printable area in page twips
 };
+
+// The song's pages with its heading texts, page size and margins.
+PageRenderSource SourceOf(CQVX20Doc& doc);
 
 // Draws page i on a DC whose logical units are page twips, y up, from the paper's top-left.
 void DrawLayoutPage(CDC* dc, const PageRenderSource& source, int page);

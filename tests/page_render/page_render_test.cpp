@@ -1,5 +1,7 @@
-// Renders every page of a three-track song to PNG and PDF. The files go to the folder named
-// by QVX_PAGE_RENDER_DIR, or the current folder.
+// Renders every page of a song to PNG and PDF: a three-track song made here, a new song
+// document, and the song file that QVX_RENDER_SONG names (skipped without it). The files go
+// to the folder named by QVX_PAGE_RENDER_DIR, or the current folder:
+//   QVX_RENDER_SONG=song.gxw QVX_PAGE_RENDER_DIR=out test_page_render
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,10 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
+#include "model/document.h"
 #include "model/layout_song_support.h"
 #include "model/text_symbol.h"
 #include "page_render/page_render_support.h"
+#include "platform/core/profile.h"
 #include "platform/gdi/music_font.h"
 
 namespace {
@@ -123,4 +129,50 @@ TEST(PageRender, ThreeTrackSongToPngAndPdf) {
   const QByteArray bytes = file.readAll();
   EXPECT_TRUE(bytes.startsWith("%PDF"));
   EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
+}
+
+namespace {
+// A song document with the program's own profile out of the way.
+class DocumentRender : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(qvx::LoadMusicFont());
+    profile = std::filesystem::temp_directory_path() / ("qvx-render-" + std::to_string(::getpid()) + ".ini");
+    SetProfilePath(profile.string());
+  }
+  void TearDown() override {
+    SetProfilePath("");
+    std::filesystem::remove(profile);
+  }
+  std::filesystem::path profile;
+};
+}  // namespace
+
+TEST_F(DocumentRender, NewSongPages) {
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  while (doc.GetBarCount() < 7) doc.AppendMeasure(-1);
+  doc.EnsureLayout();
+  const PageRenderSource source = SourceOf(doc);
+  ASSERT_EQ(source.pages.size(), 1u);
+  ASSERT_EQ(source.headings.size(), 3u);
+  const std::vector<std::string> pngs = RenderPagesToPng(source, OutputDir() + "/new-song-page", kDpi);
+  ASSERT_EQ(pngs.size(), 1u);
+  QImage page(QString::fromStdString(pngs[0]));
+  EXPECT_GT(DarkPixels(page, 1080.0 / 15840, 1720.0 / 15840), 100);  // the title
+  EXPECT_GT(DarkPixels(page, 2160.0 / 15840, 4500.0 / 15840), 1000);  // the first system
+}
+
+TEST_F(DocumentRender, SongFileNamedByTheEnvironment) {
+  const char* path = std::getenv("QVX_RENDER_SONG");
+  if (!path || !*path) GTEST_SKIP() << "QVX_RENDER_SONG names no song";
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path));
+  doc.EnsureLayout();
+  const PageRenderSource source = SourceOf(doc);
+  const std::string stem = OutputDir() + "/" + std::filesystem::path(path).stem().string();
+  const std::vector<std::string> pngs = RenderPagesToPng(source, stem + "-page", kDpi);
+  EXPECT_EQ(pngs.size(), source.pages.size());
+  EXPECT_TRUE(RenderPagesToPdf(source, stem + ".pdf"));
+  for (const auto& p : pngs) std::printf("rendered page: %s\n", p.c_str());
 }
