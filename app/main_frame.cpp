@@ -24,6 +24,7 @@
 #include "model/document.h"
 #include "model/note.h"
 #include "model/symbol.h"
+#include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
@@ -190,8 +191,13 @@ void CMainFrame::PlaceReturnButtons() {
   m_stayOnSymbol->raise();
 }
 
+void CMainFrame::OnBrowser() {
+  AfxMessageBox("The lesson browser is not available in this version.", MB_ICONINFORMATION);
+}
+
 void CMainFrame::RegisterCommands() {
   CCommandMap& m = m_commandMap;
+  m.On(cmd::Browser, [this] { OnBrowser(); });
   m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });
   m.On(cmd::Triplet, [this] { m_tools.OnTripletButton(); });
   m.On(cmd::Dotted, [this] { m_tools.OnDottedButton(); });

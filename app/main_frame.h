@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/tool_state.h"
+#include "model/clip_buffer.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
@@ -57,6 +58,12 @@ public:
   // A song window closes: the registration goes only when that song is the one playing,
   // so another song's playback keeps following.
   void ReleasePlaybackTarget(CQVX20Doc* doc);
+
+  // The program's one copy buffer for Copy, Cut and Paste, alive as long as the frame.
+  CClipBuffer& GetClipBuffer() { return m_clipBuffer; }
+
+  // The lesson browser (command 33007).
+  void OnBrowser();
 
   // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
   void ShowEditBars(BOOL shown);
@@ -110,6 +117,7 @@ private:
   CQVX20Doc* GetActiveSong() const;
 
   BOOL m_playbackRegistered = 0;
+  CClipBuffer m_clipBuffer;
   int m_datePane = 4, m_timePane = 5;
   CToolState m_tools;
   std::unique_ptr<CMidiOutput> m_ownOutput;

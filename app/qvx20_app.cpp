@@ -8,6 +8,8 @@
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
+#include "app/startup_dialog.h"
+#include "app/tip_of_day_dialog.h"
 #include "app/toolbar_art.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
@@ -58,6 +60,7 @@ CQVX20App::CQVX20App() {
   m_commandMap.On(cmd::FileNew, [this] { OnFileNew(); });
   m_commandMap.On(cmd::FileOpen, [this] { OnFileOpen(); });
   m_commandMap.On(cmd::AppAbout, [this] { OnAppAbout(); });
+  m_commandMap.On(cmd::TipOfTheDay, [this] { OnTipOfTheDay(); });
   m_commandMap.OnRange(cmd::RecentFileFirst, cmd::RecentFileLast, [this](UINT id) {
     std::size_t i = id - cmd::RecentFileFirst;
     if (i < GetRecentFiles().size()) {
@@ -203,7 +206,7 @@ CDocument* CQVX20App::OpenDocumentFile(const char* path) {
     return doc;
   }
   if (ext == ".htm" || ext == ".html" || ext == ".chm" || ext == ".pqn") {
-    AfxMessageBox("The lesson browser is not available in this version.", MB_ICONINFORMATION);
+    if (m_mainFrame) m_mainFrame->OnBrowser();
     return nullptr;
   }
   return nullptr;
@@ -213,13 +216,18 @@ void CQVX20App::ShowTipAtStartup() {
   CCommandLineInfo info;
   ParseArgs(info);
   if (!info.m_bShowSplash) return;
-  // The tip dialog reads "Tip"/"StartUp"; it is shown only while that is 0.
-  if (GetProfileInt("Tip", "StartUp", 0) != 0) return;
+  CTipOfDayDialog tip(m_mainFrame.get());
+  if (tip.m_bStartup) tip.DoModal();
 }
 
 void CQVX20App::RunStartupChooser() {
-  // The chooser's New button: the first song.
-  OnFileNew();
+  CStartupDlg chooser(m_mainFrame.get());
+  chooser.DoModal();
+}
+
+void CQVX20App::OnTipOfTheDay() {
+  CTipOfDayDialog tip;
+  tip.DoModal();
 }
 
 void CQVX20App::RegisterFileTypes() {

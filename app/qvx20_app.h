@@ -42,7 +42,9 @@ public:
   // File New: the first call (the shell's at start-up) is swallowed; every later one
   // makes a new song.
   void OnFileNew();
-  void OnFileOpen();
+  virtual void OnFileOpen();
+  // The tip of the day, with no parent (command 120).
+  void OnTipOfTheDay();
   bool IsFileNewGuardSet() const { return m_fileNewGuard != 0; }
 
   // For tests: the arguments start-up parses in place of the process's.

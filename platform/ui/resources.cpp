@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
 bool ParseObject(const std::string& json, QJsonObject& out) {
@@ -44,7 +45,71 @@ bool ParseMenuItems(const QJsonArray& array, std::vector<CMenuItemResource>& out
   }
   return true;
 }
+bool ParseStyles(const QJsonValue& v, std::vector<std::string>& out) {
+  if (v.isUndefined()) return true;
+  if (!v.isArray()) return false;
+  for (const QJsonValue& style : v.toArray()) {
+    if (!style.isString()) return false;
+    out.push_back(style.toString().toStdString());
+  }
+  return true;
+}
+
+bool ParseDialogItem(const QJsonValue& v, CDialogItemResource& item) {
+  if (!v.isObject()) return false;
+  QJsonObject o = v.toObject();
+  QJsonArray rect = o.value("rect").toArray();
+  if (!o.value("kind").isString() || rect.size() != 4) return false;
+  for (const QJsonValue& n : rect)
+    if (!n.isDouble() || n.toInt(-1) < 0) return false;
+  if (o.value("id").toInt(0) < 0) return false;
+  item.id = static_cast<UINT>(o.value("id").toInt(0));
+  item.kind = o.value("kind").toString().toStdString();
+  item.x = rect[0].toInt();
+  item.y = rect[1].toInt();
+  item.cx = rect[2].toInt();
+  item.cy = rect[3].toInt();
+  item.text = ToProgramText(o.value("text").toString());
+  return ParseStyles(o.value("styles"), item.styles);
+}
+
+bool ParseDialog(const QJsonValue& v, CDialogResource& dlg) {
+  if (!v.isObject()) return false;
+  QJsonObject o = v.toObject();
+  QJsonArray size = o.value("size").toArray();
+  if (size.size() != 2 || size[0].toInt(0) <= 0 || size[1].toInt(0) <= 0) return false;
+  dlg.cx = size[0].toInt();
+  dlg.cy = size[1].toInt();
+  dlg.caption = ToProgramText(o.value("caption").toString());
+  if (o.contains("font")) {
+    QJsonArray font = o.value("font").toArray();
+    if (font.size() != 2 || !font[0].isString() || font[1].toInt(0) <= 0) return false;
+    dlg.fontFace = ToProgramText(font[0].toString());
+    dlg.fontSize = font[1].toInt();
+  }
+  if (!ParseStyles(o.value("styles"), dlg.styles)) return false;
+  for (const QJsonValue& c : o.value("controls").toArray()) {
+    CDialogItemResource item;
+    if (!ParseDialogItem(c, item)) return false;
+    dlg.items.push_back(std::move(item));
+  }
+  return true;
+}
 }  // namespace
+
+bool CDialogItemResource::HasStyle(const std::string& style) const {
+  return std::find(styles.begin(), styles.end(), style) != styles.end();
+}
+
+bool CDialogResource::HasStyle(const std::string& style) const {
+  return std::find(styles.begin(), styles.end(), style) != styles.end();
+}
+
+const CDialogItemResource* CDialogResource::FindItem(UINT id) const {
+  for (const CDialogItemResource& item : items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
 
 CResources& CResources::Get() {
   static CResources r;
@@ -110,6 +175,18 @@ bool CResources::LoadAccelerators(const std::string& json) {
   return true;
 }
 
+bool CResources::LoadDialogs(const std::string& json) {
+  QJsonObject o;
+  if (!ParseObject(json, o)) return false;
+  std::map<UINT, CDialogResource> dialogs;
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    UINT id;
+    if (!ParseId(it.key(), id) || !ParseDialog(it.value(), dialogs[id])) return false;
+  }
+  for (auto& [id, d] : dialogs) m_dialogs[id] = std::move(d);
+  return true;
+}
+
 bool CResources::LoadFolder(const std::string& folder) {
   auto read = [&](const char* name, std::string& out) {
     QFile f(QString::fromStdString(folder + "/" + name));
@@ -117,13 +194,15 @@ bool CResources::LoadFolder(const std::string& folder) {
     out = f.readAll().toStdString();
     return true;
   };
-  std::string s, m, t, a;
-  if (!read("strings.json", s) || !read("menus.json", m) || !read("toolbars.json", t) || !read("accelerators.json", a))
+  std::string s, m, t, a, d;
+  if (!read("strings.json", s) || !read("menus.json", m) || !read("toolbars.json", t) || !read("accelerators.json", a) ||
+      !read("dialogs.json", d))
     return false;
   bool ok = LoadStrings(s);
   ok = LoadMenus(m) && ok;
   ok = LoadToolBars(t) && ok;
   ok = LoadAccelerators(a) && ok;
+  ok = LoadDialogs(d) && ok;
   return ok;
 }
 
@@ -156,6 +235,11 @@ const std::vector<UINT>* CResources::GetToolBar(UINT id) const {
 const std::vector<CAcceleratorResource>* CResources::GetAccelerators(UINT id) const {
   auto it = m_accels.find(id);
   return it == m_accels.end() ? nullptr : &it->second;
+}
+
+const CDialogResource* CResources::GetDialog(UINT id) const {
+  auto it = m_dialogs.find(id);
+  return it == m_dialogs.end() ? nullptr : &it->second;
 }
 
 CString AfxLoadString(UINT id) { return CResources::Get().LoadString(id); }

@@ -16,6 +16,28 @@ struct CMenuItemResource {
   bool IsPopup() const { return !items.empty() || (id == 0 && !text.empty()); }
 };
 
+// One control of a dialog template; positions and sizes in dialog units.
+struct CDialogItemResource {
+  UINT id = 0;        // 0: a static that nothing refers to
+  std::string kind;   // "button", "defbutton", "check", "static", "frame"
+  int x = 0, y = 0, cx = 0, cy = 0;
+  CString text;
+  std::vector<std::string> styles;  // "hidden", "multiline", "center", "picture", "sunken"
+  bool HasStyle(const std::string& style) const;
+};
+
+// A dialog template: caption, font and size (dialog units) and its controls in tab order.
+struct CDialogResource {
+  CString caption;
+  CString fontFace = "MS Sans Serif";
+  int fontSize = 8;  // points
+  int cx = 0, cy = 0;
+  std::vector<std::string> styles;  // "caption", "sysmenu"
+  std::vector<CDialogItemResource> items;
+  bool HasStyle(const std::string& style) const;
+  const CDialogItemResource* FindItem(UINT id) const;
+};
+
 struct CAcceleratorResource {
   std::string key;  // in Qt's portable key-sequence text, "Ctrl+N"
   UINT id = 0;
@@ -32,7 +54,8 @@ public:
   bool LoadMenus(const std::string& json);
   bool LoadToolBars(const std::string& json);
   bool LoadAccelerators(const std::string& json);
-  // Loads strings.json, menus.json, toolbars.json and accelerators.json from a folder
+  bool LoadDialogs(const std::string& json);
+  // Loads strings.json, menus.json, toolbars.json, accelerators.json and dialogs.json from a folder
   // (a Qt resource folder such as ":/res/ui" works too); false when one is missing or bad.
   bool LoadFolder(const std::string& folder);
 
@@ -45,12 +68,14 @@ public:
   // Button command ids, 0 for a separator; null when there is no such toolbar.
   const std::vector<UINT>* GetToolBar(UINT id) const;
   const std::vector<CAcceleratorResource>* GetAccelerators(UINT id) const;
+  const CDialogResource* GetDialog(UINT id) const;
 
 private:
   std::map<UINT, CString> m_strings;
   std::map<UINT, std::vector<CMenuItemResource>> m_menus;
   std::map<UINT, std::vector<UINT>> m_toolbars;
   std::map<UINT, std::vector<CAcceleratorResource>> m_accels;
+  std::map<UINT, CDialogResource> m_dialogs;
 };
 
 // Shorthand for CResources::Get().LoadString.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -46,7 +47,7 @@ void CStartupSplash::HideSplash() {
   if (!g_splash) return;
   g_splash->close();
   g_splash = nullptr;
-  if (g_owner) g_owner->update();
+  if (g_owner) g_owner->repaint();
 }
 
 void CStartupSplash::HideOnInput(const QEvent* event) {
@@ -54,12 +55,17 @@ void CStartupSplash::HideOnInput(const QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
+      HideSplash();
+      break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-      HideSplash();
+    case QEvent::NonClientAreaMouseButtonDblClick: {
+      // The left, right and middle buttons only.
+      Qt::MouseButton b = static_cast<const QMouseEvent*>(event)->button();
+      if (b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton) HideSplash();
       break;
+    }
     default:
       break;
   }

@@ -8,11 +8,14 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
+#include "app/startup_dialog.h"
+#include "app/tip_of_day_dialog.h"
 #include "midi/midi_output.h"
 #include "model/bend_symbol.h"
 #include "model/crescendo.h"
@@ -23,6 +26,7 @@
 #include "model/text_symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/placement.h"
 
 namespace {
@@ -31,10 +35,19 @@ protected:
   void SetUp() override {
     SetProfilePath(dir.filePath("profile.ini").toStdString());
     qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+    // No tips file here; the start-up dialogs are played: the chooser's New, Esc elsewhere.
+    previousDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    CDialog::s_modalHook = [this](CDialog& d) {
+      dialogs.push_back(d.GetTemplateId());
+      if (d.GetTemplateId() == CStartupDlg::IDD) d.PressButton(CStartupDlg::IDC_NEW);
+    };
   }
   void TearDown() override {
     app.reset();
     QApplication::processEvents();
+    CDialog::s_modalHook = nullptr;
+    QDir::setCurrent(previousDir);
     SetProfilePath("");
   }
   CQVX20App& Start(std::vector<std::string> args = {}, std::unique_ptr<CQVX20App> instance = nullptr) {
@@ -47,7 +60,9 @@ protected:
   std::size_t Songs() const { return app->GetOpenDocuments().size(); }
 
   QTemporaryDir dir;
+  QString previousDir;
   std::unique_ptr<CQVX20App> app;
+  std::vector<UINT> dialogs;  // the modal dialogs shown, in order
 };
 
 // Opens every song "successfully" without reading it, to start with a file named.
@@ -413,4 +428,101 @@ TEST_F(StartupTest, TheFrameStopsAndClosesItsOutputBeforeItGoes) {
   app.reset();
   EXPECT_EQ(calls.size(), 2u);
   CMidiOutput::SetDeviceFactory(nullptr);
+}
+
+TEST_F(StartupTest, TheTipComesFirstThenTheChooserWhenNoFileIsNamed) {
+  const struct {
+    std::vector<std::string> args;
+    int startUp;  // "Tip"/"StartUp"; -1 absent
+    std::vector<UINT> shown;
+  } cases[] = {
+      {{}, -1, {CTipOfDayDialog::IDD, CStartupDlg::IDD}},
+      {{}, 1, {CStartupDlg::IDD}},
+      {{"/Embedding"}, 0, {CStartupDlg::IDD}},
+      {{"/music/song.gxw"}, 0, {CTipOfDayDialog::IDD}},
+  };
+  for (const auto& c : cases) {
+    DeleteProfileKey("Tip", "StartUp");
+    if (c.startUp >= 0) WriteProfileInt("Tip", "StartUp", c.startUp);
+    dialogs.clear();
+    Start(c.args, std::make_unique<OpenAnythingApp>());
+    EXPECT_EQ(dialogs, c.shown) << (c.args.empty() ? "(none)" : c.args.front()) << " " << c.startUp;
+    app.reset();
+  }
+}
+
+TEST_F(StartupTest, TipOfTheDayCommandShowsTheTipEvenWhenStartUpIsOff) {
+  WriteProfileInt("Tip", "StartUp", 1);
+  Start();
+  dialogs.clear();
+  Frame().SendCommand(cmd::TipOfTheDay);
+  EXPECT_EQ(dialogs, std::vector<UINT>{CTipOfDayDialog::IDD});
+}
+
+// Tells when a box is shown.
+struct WatchedBoxes : CCapturingMessageBox {
+  int Show(std::string_view text, UINT type, std::string_view caption) override {
+    if (onShow) onShow();
+    return CCapturingMessageBox::Show(text, type, caption);
+  }
+  std::function<void()> onShow;
+};
+
+// Opening is counted; the file dialog is cancelled.
+class CancelledOpenApp : public CQVX20App {
+public:
+  void OnFileOpen() override { ++opens; }
+  int opens = 0;
+};
+
+TEST_F(StartupTest, ChooserButtonsActWhileShownAndAlwaysClose) {
+  const struct {
+    UINT button;
+    std::size_t songs;
+    int opens;
+    const char* message;
+  } cases[] = {
+      {CStartupDlg::IDC_NEW, 1, 0, nullptr},
+      {CStartupDlg::IDC_OPEN, 0, 1, nullptr},
+      {CStartupDlg::IDC_LESSONS, 0, 0, "The lesson browser is not available in this version."},
+      {IDOK, 0, 0, nullptr},
+      {CStartupDlg::IDC_OPEN_EDIT, 0, 0, nullptr},  // hidden: it cannot be pressed
+  };
+  for (const auto& c : cases) {
+    WatchedBoxes boxes;
+    bool stillShown = true, openForEditingSeen = true, actedWhileShown = false;
+    CDialog::s_modalHook = [&](CDialog& d) {
+      if (d.GetTemplateId() != CStartupDlg::IDD) return;
+      d.show();
+      QApplication::processEvents();
+      openForEditingSeen = d.GetDlgItem(CStartupDlg::IDC_OPEN_EDIT)->isVisible();
+      EXPECT_TRUE(d.GetDlgItem(CStartupDlg::IDC_NEW)->isVisible());
+      boxes.onShow = [&] { actedWhileShown = d.isVisible(); };
+      d.PressButton(c.button);
+      stillShown = d.isVisible();
+    };
+    auto instance = std::make_unique<CancelledOpenApp>();
+    CancelledOpenApp* raw = instance.get();
+    Start({}, std::move(instance));
+    EXPECT_FALSE(openForEditingSeen);
+    EXPECT_EQ(stillShown, c.button == CStartupDlg::IDC_OPEN_EDIT) << c.button;
+    EXPECT_EQ(Songs(), c.songs) << c.button;
+    EXPECT_EQ(raw->opens, c.opens) << c.button;
+    if (c.message) {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].text, c.message);
+      EXPECT_TRUE(actedWhileShown);
+    } else {
+      EXPECT_TRUE(boxes.shown.empty()) << c.button;
+    }
+    app.reset();
+  }
+}
+
+TEST_F(StartupTest, TheFrameOwnsOneCopyBufferForItsWholeLife) {
+  Start();
+  CClipBuffer& buffer = Frame().GetClipBuffer();
+  EXPECT_TRUE(buffer.GetEvents().empty());
+  EXPECT_TRUE(buffer.GetSymbols().empty());
+  EXPECT_EQ(&Frame().GetClipBuffer(), &buffer);
 }
