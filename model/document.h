@@ -242,8 +242,6 @@ private:
   void CreateHeadingTexts();
   void RegisterSongCommands();
   void RenumberTracks();
-  // Staves and pages after a change of bars or tracks.
-  void RelayoutSong(int repaginate, int rebreak);
   // The song file.
   void AdoptSongState(SongFileState& state);
   void AfterSongRead(bool olderForm);

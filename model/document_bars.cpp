@@ -143,7 +143,7 @@ int CQVX20Doc::AppendMeasure(int barToRefresh) {
 
 void CQVX20Doc::OnAddMeasure() {
   AppendMeasure(-1);
-  RelayoutSong(0, 0);
+  LayoutStavesAndPages(0, 0);
   SetModifiedFlag();
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
 }

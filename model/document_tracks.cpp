@@ -57,11 +57,6 @@ void CQVX20Doc::RenumberTracks() {
   }
 }
 
-void CQVX20Doc::RelayoutSong(int, int) {
-  for (CQVXStave& s : m_staves) s.SetDocument(this);
-  for (CQVXPage& p : m_pages) p.SetDocument(this);
-}
-
 void CQVX20Doc::SetCurrentTrack(int index) {
   m_currentTrack = std::clamp(index, 0, std::max(0, GetTrackCount() - 1));
   UpdateAllViews(nullptr, UpdateHint::CurrentTrack);
@@ -117,9 +112,10 @@ void CQVX20Doc::OnTrackAdd() {
   if (m_staves.empty()) {
     CQVXStave& s = m_staves.emplace_back();
     s.SetDocument(this);
+    s.SetLayoutHost(this);
   }
-  for (CQVXStave& s : m_staves) s.SetSizeIfLarger(0, total);
-  RelayoutSong(1, 0);
+  SetStaveHeights(total);
+  LayoutStavesAndPages(1, 0);
   SetModifiedFlag();
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/chord.h"
 #include "model/document.h"
 #include "model/song_services.h"
 #include "model/tab_track.h"
@@ -24,7 +25,9 @@ constexpr std::size_t kTempoRecord = 8;
 constexpr std::size_t kMidiEventRecord = 17;
 constexpr std::size_t kOldLoopMinRecord = 14;
 constexpr std::size_t kOldEventMinRecord = 2;
-constexpr std::size_t kOldChordRecord = 50;
+constexpr std::size_t kOldChordRecord = CQVXChord::kFixedRecordSize;
+constexpr int kChordSpacing = 1440;  // an inch between the imported chords
+constexpr int kChordPageStaves = 5;
 // The bar/event index keeps six bits of track number.
 constexpr int kMaxFileTracks = 64;
 constexpr int kReservedTail = 16;
@@ -281,7 +284,18 @@ bool ReadOlderBody(CArchive& ar, SongFileState& st, CQVX20Doc* doc) {
     const std::int16_t chords = ar.ReadI16();
     if (chords < 0) ar.ThrowBadData("chord count");
     ar.CheckCount(static_cast<std::uint64_t>(chords), kOldChordRecord);
-    Skip(ar, static_cast<std::size_t>(chords) * kOldChordRecord);
+    // The chords go on page 0, seven to a row.
+    if (st.pages.empty()) st.pages.emplace_back().SetDocument(doc);
+    CQVXPage& page = st.pages.front();
+    for (int i = 0; i < chords; ++i) {
+      auto chord = std::make_unique<CQVXChord>();
+      if (!chord->ReadFixedRecord(ar)) ar.ThrowBadData("chord");
+      chord->SetDocument(doc);
+      chord->SetPosition((i % 7) * kChordSpacing, -720 - (i / 7) * kChordSpacing, TRUE);
+      if (!page.AddSymbol(std::move(chord))) ar.ThrowBadData("too many chords");
+    }
+    page.SetTopOffset(-720 - ((chords - 1) / 7 + 1) * kChordSpacing);
+    page.SetStaveCount(kChordPageStaves);
   }
   return true;
 }
@@ -386,14 +400,14 @@ void CQVX20Doc::AfterSongRead(bool olderForm) {
     FillRestsAndBeam(0, -1, 1);
     AssignKeySignaturesToBars();
     ApplyKeySignature(nullptr, 0, -1);
-    RelayoutSong(1, 1);
+    LayoutStavesAndPages(1, 1);
     return;
   }
   RebuildBarEventIndex(-1);
   FillRestsAndBeam(0, -1, 0);
   for (auto& t : m_tracks) t->RegroupBeamsAllBars();
   AssignKeySignaturesToBars();
-  RelayoutSong(0, 0);
+  LayoutStavesAndPages(0, 0);
   showTempo();
   RebuildBarEventIndex(-1);
 }

@@ -7,7 +7,9 @@
 
 #include "model/document.h"
 #include "model/song_file.h"
+#include "model/note.h"
 #include "model/song_services.h"
+#include "model/symbol.h"
 #include "model/tab_track.h"
 #include "platform/core/archive.h"
 #include "platform/core/msgbox.h"
@@ -133,10 +135,11 @@ std::vector<std::uint8_t> RichSong(unsigned loopPlay = 1) {
 
 // The older single-track form: header, fixed part, two bars, loops and an optional
 // chord section.
-std::vector<std::uint8_t> OlderSong(int checkValue = 1995, int lastLoop = 0, bool chords = false) {
+std::vector<std::uint8_t> OlderSong(int checkValue = 1995, int lastLoop = 0, int chords = 0) {
   SongBytes s;
   s.raw("E10:Veskar").zeros(34).u16(0);
-  s.i16(0).i16(2).i16(120).i16(7).i16(8).i16(1).i16(0).i16(1).i16(0).zeros(4).zeros(8).zeros(8).zeros(4).i16(0);
+  const std::uint32_t eventStarts[] = {0, 480};
+  s.i16(2).i16(2).i16(120).i16(7).i16(8).i16(1).i16(0).i16(1).i16(0).zeros(4).zeros(8).zeros(8).zeros(4).i16(0);
   s.i16(30);
   for (int off : {0, 0, 0, 0, 0, -2}) s.i16(off);
   s.raw("Drop D").zeros(10).zeros(2).i16(0).zeros(2);
@@ -147,12 +150,45 @@ std::vector<std::uint8_t> OlderSong(int checkValue = 1995, int lastLoop = 0, boo
   for (std::uint32_t start : {0u, 480u}) {
     s.u32(start).u16(480).zeros(16).u16(3).u16(4).u16(0).u16(0).u16(0).u16(400).zeros(10);
   }
+  // Version-1 events: one F natural on the top string, a quarter long, in voice 1.
+  for (std::uint32_t start : eventStarts) {
+    s.i16(1).u8('0').u8(65).zeros(2).u8(100).u16(120).zeros(12);
+    s.oldStr("").u8(0).u8(0).i16(120).u32(start).zeros(4).u8(0).u8(0).zeros(11).i16(0).i16(0).zeros(4);
+  }
   s.zeros(6).i16(lastLoop);
   for (int i = 0; i <= lastLoop; ++i) {
     s.i32(1).i32(480).i16(1).i16(1).zeros(2 * 7).f32(0).f32(0).zeros(4).oldStr("Old loop").oldStr("").zeros(10);
   }
-  if (chords) s.raw("CH").i16(1).zeros(50);
+  if (chords > 0) s.raw("CH").i16(chords).zeros(50 * static_cast<std::size_t>(chords));
   return s.b;
+}
+
+const SymbolType kSymbolKinds[] = {SymbolType::MusicSymbol, SymbolType::Text,     SymbolType::Slide,
+                                   SymbolType::Bend,        SymbolType::Slur,     SymbolType::Grace,
+                                   SymbolType::Crescendo,   SymbolType::Chord,    SymbolType::ChordText,
+                                   SymbolType::FbdSymbol,   SymbolType::Line,     SymbolType::Rectangle,
+                                   SymbolType::Ellipse,     SymbolType::Freehand, SymbolType::Bracket};
+
+// A song with a symbol of every kind on a bar and on a page.
+std::vector<std::uint8_t> SymbolSong() {
+  CQVX20Doc doc;
+  doc.OnNewDocument();
+  doc.AppendMeasure(-1);
+  doc.LayoutStavesAndPages(1, 1);
+  CBarInfo2& bar = *doc.GetBars()[1];
+  CQVXPage& page = doc.GetPages().front();
+  for (SymbolType kind : kSymbolKinds) {
+    const auto type = static_cast<std::uint8_t>(kind);
+    auto onBar = CreateSymbolByType(type);
+    auto onPage = CreateSymbolByType(type);
+    onBar->SetPosition(10 * type, 5, TRUE);
+    onPage->SetPosition(100 * type, -200, TRUE);
+    bar.AddSymbol(std::move(onBar));
+    page.AddSymbol(std::move(onPage));
+  }
+  CArchive ar;
+  doc.Serialize(ar);
+  return ar.GetBuffer();
 }
 
 class SongFileTest : public ::testing::Test {
@@ -239,8 +275,8 @@ TEST_F(SongFileTest, TheOlderFormIsImported) {
   struct Case {
     const char* name;
     int lastLoop;
-    bool chords;
-  } cases[] = {{"one loop record", 0, false}, {"three loop records and chords", 2, true}};
+    int chords;
+  } cases[] = {{"one loop record", 0, 0}, {"three loop records and eight chords", 2, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CQVX20Doc doc;
@@ -261,12 +297,35 @@ TEST_F(SongFileTest, TheOlderFormIsImported) {
     EXPECT_EQ(doc.GetBars()[1]->GetWidth(), 480 * 8);
     ASSERT_EQ(doc.GetTrackCount(), 1);
     EXPECT_EQ(doc.GetOpenStringNote(5), 38);
+    // The events, their bars filled with rests, spelt in the song's key (D: F needs a natural).
+    const CEventList& voice = *dynamic_cast<CTabTrack*>(doc.GetTrack(0))->GetVoice(0);
+    std::vector<std::uint32_t> notes;
+    for (const auto& e : voice) {
+      if (e->IsRest()) continue;
+      notes.push_back(e->GetStartTick());
+      EXPECT_EQ(e->GetNoteAt(0)->GetMidiNote(), 65);
+      EXPECT_EQ(e->GetNoteAt(0)->GetSpellingKind(), static_cast<int>(SpellingKind::Natural));
+    }
+    EXPECT_EQ(notes, (std::vector<std::uint32_t>{0, 480}));
+    EXPECT_GT(voice.size(), 2u);
     ASSERT_EQ(doc.GetKeySignatures().size(), 1u);
     EXPECT_EQ(doc.GetKeySignatures()[0]->GetKeyIndex(), 2);
     ASSERT_EQ(doc.GetLoops().size(), static_cast<std::size_t>(c.lastLoop + 2));
     EXPECT_EQ(doc.GetLoops()[1]->GetTitle(), "Old loop");
     EXPECT_EQ(doc.GetLoops()[1]->GetStart(), 0);
     EXPECT_EQ(doc.GetLoops()[1]->GetEnd(), 479);
+    if (c.chords == 0) continue;
+    // Seven chords to a row on page 0, an inch apart, the staves below them.
+    ASSERT_FALSE(doc.GetPages().empty());
+    const CQVXPage& page = doc.GetPages().front();
+    std::vector<CPoint> chords;
+    for (int i = 0; i < page.GetSymbolCount(); ++i)
+      if (page.GetSymbol(i)->GetType() == static_cast<int>(SymbolType::Chord)) chords.push_back(page.GetSymbol(i)->GetPosition(FALSE));
+    ASSERT_EQ(chords.size(), 8u);
+    EXPECT_EQ(chords[0], CPoint(0, -720));
+    EXPECT_EQ(chords[6], CPoint(6 * 1440, -720));
+    EXPECT_EQ(chords[7], CPoint(0, -2160));
+    EXPECT_EQ(page.GetTopOffset(), -720 - 2 * 1440);
   }
 }
 
@@ -380,11 +439,16 @@ TEST_F(SongFileTest, ASavedSongReadsBackEqual) {
 TEST_F(SongFileTest, DamagedFilesNeverBreakTheReader) {
   CQVX20Doc fresh;
   ASSERT_TRUE(fresh.OnNewDocument());
-  const std::vector<std::vector<std::uint8_t>> corpus = {Write(fresh), RichSong(), MagicForm(Body()),
-                                                          OlderSong(), OlderSong(1995, 2, true)};
+  const std::vector<std::vector<std::uint8_t>> corpus = {Write(fresh), RichSong(), MagicForm(Body()), SymbolSong(),
+                                                          OlderSong(), OlderSong(1995, 2, 3)};
   std::mt19937 rng(20261218);
   CQVX20Doc doc;
   ASSERT_TRUE(doc.OnNewDocument());
+  // The song as it stands after a read: laid out into staves and pages.
+  {
+    CArchive first(Write(doc));
+    doc.Serialize(first);
+  }
   const std::vector<std::uint8_t> kept = Write(doc);
   int taken = 0;
   for (int round = 0; round < 1500; ++round) {
@@ -416,4 +480,16 @@ TEST_F(SongFileTest, DamagedFilesNeverBreakTheReader) {
     }
   }
   EXPECT_GT(taken, 0);
+}
+
+TEST_F(SongFileTest, EveryKindOfSymbolSurvivesASaveAndARead) {
+  const std::vector<std::uint8_t> bytes = SymbolSong();
+  CQVX20Doc back;
+  CCapturingMessageBox boxes;
+  ASSERT_TRUE(Open(back, bytes));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(back.GetBars()[1]->GetSymbols().GetCount(), static_cast<int>(std::size(kSymbolKinds)));
+  // The staves layer and one of every kind.
+  EXPECT_EQ(back.GetPages().front().GetSymbolCount(), static_cast<int>(std::size(kSymbolKinds)) + 1);
+  EXPECT_EQ(Write(back), bytes);
 }
