@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include "platform/core/profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/placement.h"
+#include "platform/ui/splash.h"
 
 namespace {
 class StartupTest : public ::testing::Test {
@@ -525,4 +528,17 @@ TEST_F(StartupTest, TheFrameOwnsOneCopyBufferForItsWholeLife) {
   EXPECT_TRUE(buffer.GetEvents().empty());
   EXPECT_TRUE(buffer.GetSymbols().empty());
   EXPECT_EQ(&Frame().GetClipBuffer(), &buffer);
+}
+
+TEST_F(StartupTest, AKeyPressHidesTheSplashAndStillReachesItsWindow) {
+  Start();
+  ASSERT_TRUE(CStartupSplash::IsShown());  // its second is not over yet
+  QLineEdit edit;
+  edit.show();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  // What the application's event filter does with every event, then the delivery.
+  EXPECT_FALSE(app->PreTranslateMessage(&edit, &key));
+  EXPECT_FALSE(CStartupSplash::IsShown());
+  QApplication::sendEvent(&edit, &key);
+  EXPECT_EQ(edit.text(), "a");
 }
