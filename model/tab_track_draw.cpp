@@ -116,12 +116,11 @@ void RightBarline(CDC* dc, int type, int xr, int top, int bottom, CRect dots, CS
   }
   Line(dc, xr, top, xr, bottom);
 }
-}  // namespace
 
 // Selects the colours of a voice; returns the grey argument of the events: -1 unchanged
 // (not editing, or printing), 0 black, 1 grey.
-static int ColourVoice(const CTrackHost* host, int voice, CDC* dc, bool tablature, CPen* greyPen, CBrush* greyBrush,
-                       CPen* startPen, CBrush* startBrush) {
+int ColourVoice(const CTrackHost* host, int voice, CDC* dc, bool tablature, CPen* greyPen, CBrush* greyBrush,
+                CPen* startPen, CBrush* startBrush) {
   if (!host || !host->IsEditing() || dc->IsPrinting()) return -1;
   const int current = host->GetCurrentVoice();
   if (voice == current || current == CTrackHost::kAllVoices) {
@@ -140,6 +139,7 @@ static int ColourVoice(const CTrackHost* host, int voice, CDC* dc, bool tablatur
   dc->SetTextColor(kGrey);
   return 1;
 }
+}  // namespace
 
 void CTabTrack::DrawTabBar(int bar, CDC* dc, int x, int y, BOOL ruler, float scale, BOOL keyChange) {
   CBarInfo2* b = Bar(bar);
