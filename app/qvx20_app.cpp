@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/app_song_services.h"
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -121,6 +122,7 @@ BOOL CQVX20App::InitInstance() {
   m_pMainWnd = m_mainFrame.get();
   if (!m_mainFrame->LoadFrame(res::MainFrame)) return FALSE;
   m_mainFrame->GetMidiOutput()->SetOwner(m_mainFrame->GetSafeHwnd());
+  InstallAppSongServices();
   // 11-12. Settings.
   gLengthControl = GetProfileInt(kSettings, "Length Control", 1);
   m_midiDevice = static_cast<short>(GetProfileInt(kSettings, "Midi Device", -1));

@@ -322,6 +322,9 @@ TEST_F(StartupTest, PlayNoteSendsProgramChangeOnlyForAProgram) {
   std::vector<DWORD> sent;
   CMidiOutput::SetDeviceFactory([&](int) { return std::make_unique<CaptureDevice>(&sent); });
   Start();
+  // The new song's instrument went out on the channels of the first track's strings.
+  EXPECT_EQ(sent, (std::vector<DWORD>{0x1BC0, 0x1BC1, 0x1BC2, 0x1BC3, 0x1BC4, 0x1BC5}));
+  sent.clear();
   Frame().PlayNote(64, 100, 2, -1);
   EXPECT_EQ(sent, (std::vector<DWORD>{0x00644092}));
   sent.clear();

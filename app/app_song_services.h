@@ -1,0 +1,14 @@
+#pragma once
+// The program's side of what songs ask of it: program changes through the main frame's
+// output, the main frame's copy buffer and the "Note Length Control" setting.
+#include "model/song_services.h"
+
+class CAppSongServices : public CSongServices {
+public:
+  void SendProgramChange(BYTE program, BYTE channel) override;
+  int GetLengthControl() const override;
+  CClipBuffer* GetCopyBuffer() override;
+};
+
+// Installs the program's services for every song (once, at start-up).
+void InstallAppSongServices();
