@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "model/clip_buffer.h"
 #include "model/document.h"
 #include "model/note.h"
+#include "model/song_services.h"
 #include "model/tab_track.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
@@ -222,4 +224,22 @@ TEST_F(BarCommandsTest, EachBarIsSpeltInItsOwnKey) {
   doc.ApplyKeySignature(nullptr, 0, -1);
   EXPECT_EQ(inC->GetNoteAt(0)->GetSpellingKind(), static_cast<int>(SpellingKind::Sharp));
   EXPECT_EQ(inG->GetNoteAt(0)->GetSpellingKind(), static_cast<int>(SpellingKind::None));
+}
+
+TEST_F(BarCommandsTest, ABarsEventsGoToTheProgramsCopyBuffer) {
+  struct Services : CSongServices {
+    CClipBuffer* GetCopyBuffer() override { return &buffer; }
+    CClipBuffer buffer;
+  } services;
+  CSongServices* previous = SetSongServices(&services);
+  MakeSong(2);
+  AddRest(0, 0);
+  AddRest(0, 480);
+  AddRest(0, 720);
+  doc.GetBars()[1]->CopyEventsToClipboard(0);
+  SetSongServices(previous);
+  ASSERT_EQ(services.buffer.GetEvents().size(), 2u);
+  EXPECT_EQ(services.buffer.GetEvents()[1]->GetStartTick(), 720u);
+  // Copies: the song's events stay where they are.
+  EXPECT_NE(services.buffer.GetEvents()[0].get(), Track(0).GetEvent(0, 1));
 }
