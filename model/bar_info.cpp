@@ -276,10 +276,15 @@ void CBarInfo2::RegroupBeams(int track) {
       CEvent2* head = (*list)[static_cast<std::size_t>(i)].get();
       CBeamGroup* group = head->GetBeamGroup();
       group->Clear();
+      if (!IsBeamMember(*head)) {
+        ++i;
+        continue;
+      }
       group->AddMember(head);
       int j = i + 1;
-      for (; j < end && (*list)[static_cast<std::size_t>(j)]->GetBeamNumber() == head->GetBeamNumber(); ++j) {
+      for (; j < end; ++j) {
         CEvent2* e = (*list)[static_cast<std::size_t>(j)].get();
+        if (!IsBeamMember(*e) || e->GetBeamNumber() != head->GetBeamNumber()) break;
         e->GetBeamGroup()->Clear();  // a run lives in its first event's group only
         group->AddMember(e);
       }

@@ -6,6 +6,10 @@
 #include "model/event.h"
 #include "platform/gdi/dc.h"
 
+bool IsBeamMember(const CEvent2& e) {
+  return !e.IsRest() && e.GetBeamNumber() != 0 && e.GetDuration() < kBeamableBelow;
+}
+
 namespace {
 struct FixedPattern {
   const char* pattern;

@@ -11,6 +11,11 @@
 class CDC;
 class CEvent2;
 
+// Events this long or longer are never beamed.
+constexpr int kBeamableBelow = 120;
+// The one rule for what a beam group holds: notes shorter than a quarter with a beam number.
+bool IsBeamMember(const CEvent2& e);
+
 // One beam segment or flag, packed as the program keeps it: bit 0 flag, bit 2 a partial
 // beam pointing left, bits 3-9 signed level, 10-15 first member, 16-21 last member.
 struct CBeamSegment {

@@ -18,7 +18,6 @@ constexpr COLORREF kLaneLine = 0xDCDCDC;
 constexpr COLORREF kCurrentVelocity = 0x00DC00FF;
 constexpr COLORREF kSecondVoiceCell = 0x005A5AB4;
 constexpr int kPenWidth = 10;
-constexpr int kBeamableBelow = 120;
 constexpr int kTabTimeSignatureHeight = 450, kNotationTimeSignatureHeight = 350;
 constexpr int kEditedVoices = 2;
 
@@ -26,10 +25,6 @@ void Line(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->MoveTo(x1, y1);
   dc->LineTo(x2, y2);
 }
-
-// The one rule for what a beam group holds: notes shorter than a quarter that have a
-// beam number.
-bool IsBeamMember(const CEvent2& e) { return !e.IsRest() && e.GetBeamNumber() != 0 && e.GetDuration() < kBeamableBelow; }
 
 // Regroups a voice's events of one bar by beam number while they are drawn: a group lives
 // in its first member's event. finish(group) is called once for each group, after all its

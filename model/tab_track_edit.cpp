@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kWholeTicks = 480;
-constexpr int kBeamableBelow = 120;  // events this long or longer get no beam
 constexpr char kWholeLetter = 'w';
 constexpr const char* kGraceNoteMessage =
     "You must use the Grace Note View to do the slurs yourself because the MIDI device will only support a "

@@ -304,7 +304,7 @@ TEST(Bar, EventsOfTheBarRegroupAndMove) {
   EXPECT_EQ(e0->GetBeamGroup()->GetMemberCount(), 3);
   EXPECT_EQ(e0->GetBeamGroup()->GetSegments(), (std::vector<CBeamSegment>{CBeamSegment::Beam(0, 2, 0)}));
   EXPECT_EQ(e1->GetBeamGroup()->GetMemberCount(), 0);
-  EXPECT_EQ(e3->GetBeamGroup()->GetMemberCount(), 1) << "the run stops at the bar's end";
+  EXPECT_EQ(e3->GetBeamGroup()->GetMemberCount(), 0) << "a quarter or longer is never beamed";
   EXPECT_EQ(next->GetBeamGroup()->GetMemberCount(), 0);
 
   EXPECT_EQ(bar.MoveBy(120, -1), 120u);
