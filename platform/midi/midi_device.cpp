@@ -1,0 +1,88 @@
+#include "platform/midi/midi_device.h"
+
+#include <mutex>
+
+#include "platform/midi/alsa_ports.h"
+#include "platform/midi/synthesizer.h"
+
+std::string MidiResultText(MidiResult result) {
+  switch (result) {
+    case MidiResult::Ok: return "The operation completed successfully.";
+    case MidiResult::BadDeviceId: return "The MIDI device does not exist.";
+    case MidiResult::NotSupported: return "The MIDI device does not support this function.";
+    case MidiResult::NoSoundFont:
+      return "The built-in synthesizer found no sound font. Install a GM sound font or set "
+             "QVX20_SOUNDFONT to one.";
+    case MidiResult::NoDriver: return "The MIDI system (ALSA sequencer) is not available.";
+    case MidiResult::DeviceError: return "The MIDI device reported an error.";
+  }
+  return "Unknown MIDI error.";
+}
+
+namespace {
+
+const char* const kSynthesizerName = "Built-in Synthesizer";
+
+// The machine's devices: the built-in synthesizer as -1, the ALSA ports as 0..n.
+class CSystemMidiDriver : public IMidiDriver {
+public:
+  int OutputCount() override { return AlsaOutputCount(); }
+  MidiResult OutputCaps(int deviceId, MidiOutCaps& caps) override {
+    if (deviceId == kMidiMapper) {
+      caps = MidiOutCaps{};
+      caps.name = kSynthesizerName;
+      caps.volume = true;
+      return MidiResult::Ok;
+    }
+    return AlsaOutputCaps(deviceId, caps);
+  }
+  MidiResult OpenOutput(int deviceId, std::unique_ptr<IMidiOutPort>& port) override {
+    if (deviceId == kMidiMapper) {
+      MidiResult result = MidiResult::Ok;
+      CSynthesizer* synth = CSynthesizer::Shared(result);
+      if (!synth) return result;
+      port = MakeSynthesizerPort(*synth);
+      return MidiResult::Ok;
+    }
+    return AlsaOpenOutput(deviceId, port);
+  }
+  int InputCount() override { return AlsaInputCount(); }
+  MidiResult InputCaps(int deviceId, MidiInCaps& caps) override {
+    return AlsaInputCaps(deviceId, caps);
+  }
+  MidiResult OpenInput(int deviceId, MidiInCallback callback,
+                       std::unique_ptr<IMidiInPort>& port) override {
+    return AlsaOpenInput(deviceId, std::move(callback), port);
+  }
+};
+
+std::mutex g_mutex;
+std::shared_ptr<IMidiDriver> g_driver;
+
+}  // namespace
+
+void SetMidiDriver(std::shared_ptr<IMidiDriver> driver) {
+  std::lock_guard lock(g_mutex);
+  g_driver = std::move(driver);
+}
+
+std::shared_ptr<IMidiDriver> GetMidiDriver() {
+  std::lock_guard lock(g_mutex);
+  if (!g_driver) g_driver = std::make_shared<CSystemMidiDriver>();
+  return g_driver;
+}
+
+int MidiOutCount() { return GetMidiDriver()->OutputCount(); }
+MidiResult MidiOutGetCaps(int deviceId, MidiOutCaps& caps) {
+  return GetMidiDriver()->OutputCaps(deviceId, caps);
+}
+MidiResult MidiOutOpen(int deviceId, std::unique_ptr<IMidiOutPort>& port) {
+  return GetMidiDriver()->OpenOutput(deviceId, port);
+}
+int MidiInCount() { return GetMidiDriver()->InputCount(); }
+MidiResult MidiInGetCaps(int deviceId, MidiInCaps& caps) {
+  return GetMidiDriver()->InputCaps(deviceId, caps);
+}
+MidiResult MidiInOpen(int deviceId, MidiInCallback callback, std::unique_ptr<IMidiInPort>& port) {
+  return GetMidiDriver()->OpenInput(deviceId, std::move(callback), port);
+}
