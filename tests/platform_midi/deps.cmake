@@ -1,1 +1,1 @@
-set(QVX_TEST_DEPS platform_midi)
+set(QVX_TEST_DEPS platform_midi midi)

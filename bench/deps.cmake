@@ -1,0 +1,2 @@
+# Libraries of the benchmarks that need more than platform_core.
+set(QVX_BENCH_DEPS_synth_bench platform_midi)
