@@ -2,6 +2,8 @@
 
 #include <RtMidi.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -18,6 +20,7 @@ void QuietErrors(RtMidiError::Type, const std::string&, void*) {}
 // A sequencer client, or nullptr when the sequencer cannot be reached.
 template <class T>
 std::unique_ptr<T> MakeClient() {
+  if (access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
   try {
     auto client = std::make_unique<T>(RtMidi::LINUX_ALSA, kClientName);
     client->setErrorCallback(QuietErrors, nullptr);
@@ -27,28 +30,42 @@ std::unique_ptr<T> MakeClient() {
   }
 }
 
+struct Port {
+  unsigned index;  // the sequencer's
+  std::string name;
+};
+
+// The ports other programs offer; ours (opened by this program) are left out, so that
+// opening an input does not renumber the outputs.
+template <class T>
+std::vector<Port> Ports(T& client) {
+  std::vector<Port> ports;
+  try {
+    const unsigned n = client.getPortCount();
+    for (unsigned i = 0; i < n; ++i) {
+      std::string name = client.getPortName(i);
+      if (name.empty() || name.rfind(std::string(kClientName) + ":", 0) == 0) continue;
+      ports.push_back({i, std::move(name)});
+    }
+  } catch (...) {
+  }
+  return ports;
+}
+
 template <class T>
 int PortCount() {
   auto client = MakeClient<T>();
-  if (!client) return 0;
-  try {
-    return static_cast<int>(client->getPortCount());
-  } catch (...) {
-    return 0;
-  }
+  return client ? static_cast<int>(Ports(*client).size()) : 0;
 }
 
 template <class T>
 MidiResult PortName(int index, std::string& name) {
   auto client = MakeClient<T>();
   if (!client) return MidiResult::NoDriver;
-  try {
-    if (index < 0 || index >= static_cast<int>(client->getPortCount())) return MidiResult::BadDeviceId;
-    name = client->getPortName(static_cast<unsigned>(index));
-    return name.empty() ? MidiResult::BadDeviceId : MidiResult::Ok;
-  } catch (...) {
-    return MidiResult::DeviceError;
-  }
+  const std::vector<Port> ports = Ports(*client);
+  if (index < 0 || index >= static_cast<int>(ports.size())) return MidiResult::BadDeviceId;
+  name = ports[static_cast<std::size_t>(index)].name;
+  return MidiResult::Ok;
 }
 
 class CAlsaOutPort : public IMidiOutPort {
@@ -158,8 +175,9 @@ MidiResult AlsaOpenOutput(int index, std::unique_ptr<IMidiOutPort>& port) {
   auto out = MakeClient<RtMidiOut>();
   if (!out) return MidiResult::NoDriver;
   try {
-    if (index < 0 || index >= static_cast<int>(out->getPortCount())) return MidiResult::BadDeviceId;
-    out->openPort(static_cast<unsigned>(index), "QVX20 Output");
+    const std::vector<Port> ports = Ports(*out);
+    if (index < 0 || index >= static_cast<int>(ports.size())) return MidiResult::BadDeviceId;
+    out->openPort(ports[static_cast<std::size_t>(index)].index, "QVX20 Output");
     if (!out->isPortOpen()) return MidiResult::DeviceError;
   } catch (...) {
     return MidiResult::DeviceError;
@@ -172,8 +190,9 @@ MidiResult AlsaOpenInput(int index, MidiInCallback callback, std::unique_ptr<IMi
   auto in = MakeClient<RtMidiIn>();
   if (!in) return MidiResult::NoDriver;
   try {
-    if (index < 0 || index >= static_cast<int>(in->getPortCount())) return MidiResult::BadDeviceId;
-    in->openPort(static_cast<unsigned>(index), "QVX20 Input");
+    const std::vector<Port> ports = Ports(*in);
+    if (index < 0 || index >= static_cast<int>(ports.size())) return MidiResult::BadDeviceId;
+    in->openPort(ports[static_cast<std::size_t>(index)].index, "QVX20 Input");
     if (!in->isPortOpen()) return MidiResult::DeviceError;
     port = std::make_unique<CAlsaInPort>(std::move(in), std::move(callback));
   } catch (...) {
