@@ -87,7 +87,8 @@ std::unique_ptr<CSynthesizer> CSynthesizer::Create(const SynthesizerOptions& opt
       drivers.push_back(env);
     } else {
       char* def = nullptr;
-      if (fluid_settings_getstr_default(impl->settings, "audio.driver", &def) == FLUID_OK && def)
+      if (fluid_settings_getstr_default(impl->settings, "audio.driver", &def) == FLUID_OK && def &&
+          *def)
         drivers.push_back(def);
       for (const char* d : {"pipewire", "pulseaudio", "alsa"}) drivers.push_back(d);
     }
