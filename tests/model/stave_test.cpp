@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "model/page.h"
 #include "layout_song_support.h"
 #include "page_layout_support.h"
 #include "platform/core/archive.h"
+#include "platform/gdi/recording_dc.h"
 #include "symbol_recorder.h"
 
 TEST(Stave, RecordLeavesTheUnstoredFieldsAlone) {
@@ -352,4 +354,37 @@ TEST(StaveDrawing, FirstTrackOffset) {
   LayoutSong empty(1, 0);
   loose.SetLayoutHost(&empty);
   EXPECT_EQ(loose.GetFirstTrackOffset(), 0);
+}
+
+TEST(StaveDrawing, BeamedNotesStandOnStemsOnTheNotationStaff) {
+  // A bar of eighths, beamed in pairs, stems up and down, with both staves shown.
+  LayoutSong song(3, 1);
+  ShowStaves(*song.tracks[0], true, -350, true, -1050);
+  const int pitches[8] = {67, 71, 62, 69, 76, 79, 62, 59};
+  for (int i = 0; i < 8; ++i) song.AddNotes(0, 0, 60u * i, 60, {{i % 2, pitches[i]}});
+  song.tracks[0]->AutoBeam(0, 0);
+  song.Layout().EnsureLayout();
+  CRecordingDC dc;
+  ASSERT_EQ(song.staves[0].DrawSystem(&dc, 1080, -1080, 0), 3);
+
+  const int tabTop = -1080 - 1050;
+  const std::string head(1, static_cast<char>(0xAF));
+  std::vector<CPoint> heads, beamEnds;
+  for (const CRecordedCall& c : dc.Find("TextOut"))
+    if (c.text == head) heads.push_back(c.points[0]);
+  for (const CRecordedCall& c : dc.Find("Polygon"))
+    if (c.points[0].y > tabTop) beamEnds.insert(beamEnds.end(), {c.points[0], c.points[1]});
+  ASSERT_EQ(heads.size(), 8u);
+  ASSERT_EQ(beamEnds.size(), 8u);  // four beams, one from each pair's first stem to its second
+
+  // Each head has a stem beside it that runs from the head to an end of its beam.
+  for (CPoint h : heads) {
+    bool found = false;
+    for (const CRecordedCall& c : dc.Find("Polyline")) {
+      if (c.points.size() != 2 || c.points[0].x != c.points[1].x || c.points[0].y != h.y) continue;
+      if (std::abs(c.points[0].x - h.x) != 63 || c.points[1].y == h.y) continue;
+      found = found || std::count(beamEnds.begin(), beamEnds.end(), c.points[1]) == 1;
+    }
+    EXPECT_TRUE(found) << "no stem under the head at " << h.x << "," << h.y << "\n" << dc.Dump();
+  }
 }
