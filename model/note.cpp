@@ -1,4 +1,5 @@
 #include "model/note.h"
+#include "model/track_fonts.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -66,19 +67,6 @@ constexpr int kCentreMsb = 0x40;
 
 DWORD ShortMessage(DWORD status, int data1, int data2) {
   return status | (static_cast<DWORD>(data1 & 0x7F) << 8) | (static_cast<DWORD>(data2 & 0x7F) << 16);
-}
-
-// A font of the document's, or one made like it when the note has no document.
-CFont* NoteFont(CQVX20Doc* doc, CQVX20Doc::FontIndex index, CFont& local) {
-  if (doc && doc->GetFont(index).IsCreated()) return &doc->GetFont(index);
-  LOGFONT lf = GetMusicLogFont();
-  lf.lfHeight = CQVX20Doc::kFontHeights[index];
-  if (index == CQVX20Doc::kFontTextItalic) {
-    lf.SetFaceName("Times New Roman");
-    lf.lfItalic = 1;
-  }
-  local.CreateFontIndirect(&lf);
-  return &local;
 }
 
 }  // namespace
@@ -394,14 +382,14 @@ void CNote2::DrawTab(int x, int y, const float* tickScale, CDC* dc, std::uint8_t
     if (mark->GetShowState() == 0) continue;
     CFont local;
     const bool stroke = mark == &m_rightMark && mark->GetGlyph() >= 128;
-    CFont* font = NoteFont(doc, stroke ? CQVX20Doc::kFontMusic240 : CQVX20Doc::kFontTextItalic, local);
+    CFont* font = SongFont(doc, stroke ? CQVX20Doc::kFontMusic240 : CQVX20Doc::kFontTextItalic, local);
     CFont* previous = dc->SelectObject(font);
     mark->Draw(dc, x, y, scale, 1.0f);
     if (previous) dc->SelectObject(previous);
   }
   if (!m_symbols.IsEmpty()) {
     CFont local;
-    CFont* previous = dc->SelectObject(NoteFont(doc, CQVX20Doc::kFontMusic320, local));
+    CFont* previous = dc->SelectObject(SongFont(doc, CQVX20Doc::kFontMusic320, local));
     for (const auto& s : m_symbols) {
       s->SetOwner(this);
       s->Draw(dc, x, y, scale, -15.0f);

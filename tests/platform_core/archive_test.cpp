@@ -13,6 +13,18 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> v) {
   return out;
 }
 
+// The archive error a read of these bytes ends with, or -1 when it ends without one.
+template <typename Read>
+int Cause(std::vector<std::uint8_t> bytes, Read read) {
+  CArchive in(std::move(bytes));
+  try {
+    read(in);
+  } catch (const CArchiveException& e) {
+    return static_cast<int>(e.m_cause);
+  }
+  return -1;
+}
+
 TEST(Archive, StringPrefixesByLength) {
   struct Case {
     std::size_t len;
@@ -88,43 +100,25 @@ TEST(Archive, IntegersAndFloatsLittleEndianUnaligned) {
 }
 
 TEST(Archive, TruncatedInputIsEndOfData) {
-  auto cause = [](std::vector<std::uint8_t> bytes, auto read) {
-    CArchive in(std::move(bytes));
-    try {
-      read(in);
-    } catch (const CArchiveException& e) {
-      return static_cast<int>(e.m_cause);
-    }
-    return -1;
-  };
-  EXPECT_EQ(cause({}, [](CArchive& a) { a.ReadU8(); }), CArchiveException::endOfFile);
-  EXPECT_EQ(cause(Bytes({1}), [](CArchive& a) { a.ReadU16(); }), CArchiveException::endOfFile);
-  EXPECT_EQ(cause(Bytes({1, 2, 3}), [](CArchive& a) { a.ReadU32(); }), CArchiveException::endOfFile);
-  EXPECT_EQ(cause(Bytes({1, 2, 3}), [](CArchive& a) { a.ReadFloat(); }), CArchiveException::endOfFile);
-  EXPECT_EQ(cause(Bytes({0xFF, 0x01}), [](CArchive& a) { a.ReadString(); }), CArchiveException::endOfFile);
-  EXPECT_EQ(cause(Bytes({0xFF, 0xFF, 0xFF, 0x00}), [](CArchive& a) { a.ReadString(); }),
+  EXPECT_EQ(Cause({}, [](CArchive& a) { a.ReadU8(); }), CArchiveException::endOfFile);
+  EXPECT_EQ(Cause(Bytes({1}), [](CArchive& a) { a.ReadU16(); }), CArchiveException::endOfFile);
+  EXPECT_EQ(Cause(Bytes({1, 2, 3}), [](CArchive& a) { a.ReadU32(); }), CArchiveException::endOfFile);
+  EXPECT_EQ(Cause(Bytes({1, 2, 3}), [](CArchive& a) { a.ReadFloat(); }), CArchiveException::endOfFile);
+  EXPECT_EQ(Cause(Bytes({0xFF, 0x01}), [](CArchive& a) { a.ReadString(); }), CArchiveException::endOfFile);
+  EXPECT_EQ(Cause(Bytes({0xFF, 0xFF, 0xFF, 0x00}), [](CArchive& a) { a.ReadString(); }),
             CArchiveException::endOfFile);
-  EXPECT_EQ(cause(Bytes({1, 2}), [](CArchive& a) { a.ReadBytes(3); }), CArchiveException::endOfFile);
+  EXPECT_EQ(Cause(Bytes({1, 2}), [](CArchive& a) { a.ReadBytes(3); }), CArchiveException::endOfFile);
 }
 
 TEST(Archive, LyingLengthsAreBadDataBeforeAllocation) {
-  auto cause = [](std::vector<std::uint8_t> bytes, auto read) {
-    CArchive in(std::move(bytes));
-    try {
-      read(in);
-    } catch (const CArchiveException& e) {
-      return static_cast<int>(e.m_cause);
-    }
-    return -1;
-  };
   // A string that claims 4 GiB, one that claims more than is there, and the wide marker.
-  EXPECT_EQ(cause(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), [](CArchive& a) { a.ReadString(); }),
+  EXPECT_EQ(Cause(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), [](CArchive& a) { a.ReadString(); }),
             CArchiveException::badData);
-  EXPECT_EQ(cause(Bytes({0x05, 'a', 'b'}), [](CArchive& a) { a.ReadString(); }), CArchiveException::badData);
-  EXPECT_EQ(cause(Bytes({0xFF, 0xFE, 0xFF, 0x01, 'a', 0}), [](CArchive& a) { a.ReadString(); }),
+  EXPECT_EQ(Cause(Bytes({0x05, 'a', 'b'}), [](CArchive& a) { a.ReadString(); }), CArchiveException::badData);
+  EXPECT_EQ(Cause(Bytes({0xFF, 0xFE, 0xFF, 0x01, 'a', 0}), [](CArchive& a) { a.ReadString(); }),
             CArchiveException::badData);
   // A count of 0x7FFFFFFF records of 4 bytes in 8 bytes of data.
-  EXPECT_EQ(cause(Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}),
+  EXPECT_EQ(Cause(Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}),
                   [](CArchive& a) { a.CheckCount(a.ReadU32(), 4); }),
             CArchiveException::badData);
   CArchive ok(Bytes({1, 2, 3, 4, 5, 6, 7, 8}));
