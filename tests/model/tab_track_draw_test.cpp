@@ -6,19 +6,6 @@
 #include "track_support.h"
 
 namespace {
-struct Seg {
-  CPoint a, b;
-  bool operator==(const Seg&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Seg& s) {
-  return os << "(" << s.a.x << "," << s.a.y << ")-(" << s.b.x << "," << s.b.y << ")";
-}
-std::vector<Seg> Segments(const CRecordingDC& dc) {
-  std::vector<Seg> out;
-  for (const CRecordedCall& c : dc.Find("Polyline"))
-    if (c.points.size() == 2) out.push_back({c.points[0], c.points[1]});
-  return out;
-}
 bool Has(const std::vector<Seg>& v, Seg s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 std::vector<CRecordedCall> TextsEqual(const CRecordingDC& dc, const std::string& text) {
   std::vector<CRecordedCall> out;

@@ -3,6 +3,7 @@
 // the editing state and the length-control setting, and builds the bar/event index.
 #include <map>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "model/bar_info.h"
@@ -10,6 +11,22 @@
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "model/track_host.h"
+#include "platform/gdi/recording_dc.h"
+
+// A straight line the recording DC logged, in logical units.
+struct Seg {
+  CPoint a, b;
+  bool operator==(const Seg&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Seg& s) {
+  return os << "(" << s.a.x << "," << s.a.y << ")-(" << s.b.x << "," << s.b.y << ")";
+}
+inline std::vector<Seg> Segments(const CRecordingDC& dc) {
+  std::vector<Seg> out;
+  for (const CRecordedCall& c : dc.Find("Polyline"))
+    if (c.points.size() == 2) out.push_back({c.points[0], c.points[1]});
+  return out;
+}
 
 class TrackSong : public CBarContext, public CTrackHost {
 public:
