@@ -1,0 +1,61 @@
+#include "midi/midi_collection.h"
+
+#include <algorithm>
+
+#include "platform/core/profile.h"
+
+CQVXMidiCollection::CQVXMidiCollection() {
+  const int note = GetProfileInt("Settings", "Metronome", kDefaultClickNote);
+  // A data byte: out-of-range settings fall back to the default note.
+  m_clickNote = static_cast<BYTE>(note >= 0 && note <= 127 ? note : kDefaultClickNote);
+  m_main.reserve(kMainGrowth);
+}
+
+void CQVXMidiCollection::Append(MidiEventList& list, int growth, const MidiEvent& e) {
+  if (list.size() == list.capacity()) list.reserve(list.capacity() + static_cast<std::size_t>(std::max(growth, 1)));
+  list.push_back(e);
+}
+
+// Every record is kept, whatever its tick: the sort before playing puts it in place.
+void CQVXMidiCollection::AddEvent(const MidiEvent& e, bool toSecondList) {
+  if (toSecondList)
+    Append(m_second, m_secondGrowth, e);
+  else
+    Append(m_main, m_mainGrowth, e);
+}
+
+std::int32_t CQVXMidiCollection::SortAndComputeDeltas(MidiEventList& list) {
+  if (list.empty()) return 0;
+  // Stable, so records of one tick keep the order they were compiled in (a note's end
+  // before the next note's start on the same tick).
+  std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+  list.front().delta = 0;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    list[i].delta = static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
+  return list.back().tick;
+}
+
+void CQVXMidiCollection::FindStartIndex(std::int32_t tick) {
+  if (m_main.empty()) {
+    m_startIndex = 0;
+    return;
+  }
+  const DWORD from = static_cast<DWORD>(tick);
+  for (std::size_t i = 0; i < m_main.size(); ++i) {
+    if (static_cast<DWORD>(m_main[i].tick) >= from) {
+      m_startIndex = static_cast<int>(i);
+      return;
+    }
+  }
+  m_startIndex = static_cast<int>(m_main.size()) - 1;
+}
+
+void CQVXMidiCollection::ClearMain(int growth) {
+  m_main.clear();
+  m_mainGrowth = growth;
+}
+
+void CQVXMidiCollection::ClearSecond(int growth) {
+  m_second.clear();
+  m_secondGrowth = growth;
+}
