@@ -36,6 +36,7 @@ enum class UpdateHint : LPARAM {
   TrackView = 11,    // the track overview changed
 };
 
+class CDropData;
 class CEvent2;
 class CQVXSymbol;
 class CTabTrack;
@@ -181,6 +182,48 @@ public:
   void AddEventToCopyBuffer(const CEvent2& e) override;
   int GetLengthControl() const override;
 
+  // ---- Editing: selection, the copy buffer, the drag payload and the edit commands ----
+  static constexpr UINT kCmdEditCopy = 57634, kCmdEditCut = 57635, kCmdEditPaste = 57637, kCmdEditUndo = 57643,
+                        kCmdEditDelete = 33088, kCmdSelectAll = 33095, kCmdStrumUp = 33081, kCmdStrumDown = 33082,
+                        kCmdNoteCheck = 33078, kCmdBringToFront = 33002, kCmdSendToBack = 33003, kCmdVoice1 = 32890,
+                        kCmdVoice2 = 32891, kCmdAllVoices = 32892, kCmdShowRestsVoice1 = 32964,
+                        kCmdShowRestsVoice2 = 32965, kIndicatorEditing = 59142;
+  // Command ids enabled only while editing.
+  static constexpr UINT kEditOnlyRanges[2][2] = {{57632, 57644}, {33072, 33095}};
+  static constexpr int kStrumStep = 2;
+  // Insert modes: a note (1 with two-digit fret entry), a rest, a dead note.
+  static constexpr int kInsertNote = 0, kInsertTypedNote = 1, kInsertRest = 2, kInsertDeadNote = 88;
+  static constexpr int kNearTicks = 8;
+
+  // With clearFirst the selection is emptied (its notes deselected) first; the event's
+  // notes are selected and it goes to the front of the selection, once. The selection size.
+  int SelectEvent(CEvent2* e, int clearFirst);
+  void SelectSymbol(CQVXSymbol* s, int clearFirst);
+  void ClearSymbolSelection();
+  // Deselects the notes of the selected events; forget empties the list (0), otherwise
+  // the list's size is returned.
+  int ClearEventSelection(int forget);
+  void SortSelectedEvents();
+  // Limited to 0 .. the end of the last bar.
+  void SetInsertTick(int tick);
+  // Fills the copy buffer with copies of the selection; 0 when nothing is selected.
+  int CopySelectionToClipBuffer();
+  // The drag payload of the selection (sorted first), for a drag that starts on baseTrack.
+  std::vector<std::uint8_t> WriteSelectionData(std::int32_t sourceId, std::int32_t baseTrack);
+  // Pastes a drop's payload, or the copy buffer when drop is null, at the insert tick of
+  // the current track.
+  void PasteData(const CDropData* drop);
+  void OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void OnEditDelete();
+  void OnEditSelectAll();
+  void OnSetStrum(UINT id);
+  void OnNoteCheck();
+  void OnSymbolOrder(UINT id);
+  void OnSelectVoice(UINT id);
+  void OnShowRests(UINT id);
+
   // ---- Tracks, tunings and the instrument ----
   static constexpr int kMaxTracks = 6;
   static constexpr std::uint8_t kAddedTrackFirstChannel = 10;  // strings on 10-15, clear of 9
@@ -241,6 +284,7 @@ private:
   void RegisterFormatsOnce();
   void CreateHeadingTexts();
   void RegisterSongCommands();
+  void RegisterEditCommands();
   void RenumberTracks();
   // The song file.
   void AdoptSongState(SongFileState& state);

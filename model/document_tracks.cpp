@@ -33,6 +33,7 @@ void CQVX20Doc::RegisterSongCommands() {
   m_commandMap.On(kCmdSetTuning, [this] { OnSetTuning(); });
   m_commandMap.On(kCmdStandardTuning, [this] { OnTuningPreset(kCmdStandardTuning); });
   m_commandMap.On(kCmdEbTuning, [this] { OnTuningPreset(kCmdEbTuning); });
+  RegisterEditCommands();
 }
 
 CTrackBase* CQVX20Doc::GetTrack(int i) const {

@@ -16,6 +16,10 @@ public:
   virtual int GetLengthControl() const { return 1; }
   // Null when there is none.
   virtual CClipBuffer* GetCopyBuffer() { return nullptr; }
+  // The note length chosen in the main frame, in ticks.
+  virtual int GetNoteDuration() const { return 120; }
+  // The score view's caret goes to (string, tick) of the track, scrolling it into view.
+  virtual void SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) {}
   // The song window's tempo box shows tempoText and its speed buttons take the presets.
   virtual void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) {}
   // The score view may scroll as far as this bar.

@@ -1,0 +1,321 @@
+// The document's editing core: the selection, Copy, Cut, Paste and Delete through the
+// program's copy buffer or a drop, and the small edit commands.
+#include <algorithm>
+
+#include "model/clip_buffer.h"
+#include "model/document.h"
+#include "model/note.h"
+#include "model/qvx_data.h"
+#include "model/song_services.h"
+#include "model/tab_track.h"
+#include "platform/core/msgbox.h"
+
+namespace {
+bool ByStart(const CEvent2* a, const CEvent2* b) { return a->GetStartTick() < b->GetStartTick(); }
+
+// An event to paste and the track it goes to, relative to the current track.
+struct PasteItem {
+  const CEvent2* event;
+  int relativeTrack;
+};
+}  // namespace
+
+void CQVX20Doc::RegisterEditCommands() {
+  auto whileEditing = [this](CCmdUI& ui) { ui.Enable(IsEditing() != 0); };
+  for (const auto& range : kEditOnlyRanges)
+    for (UINT id = range[0]; id <= range[1]; ++id) m_commandMap.OnUpdate(id, whileEditing);
+  // The document keeps no undo state.
+  m_commandMap.OnUpdate(kCmdEditUndo, [](CCmdUI& ui) { ui.Enable(false); });
+  m_commandMap.OnUpdate(kIndicatorEditing, whileEditing);
+
+  m_commandMap.On(kCmdEditCopy, [this] { OnEditCopy(); });
+  m_commandMap.On(kCmdEditCut, [this] { OnEditCut(); });
+  m_commandMap.On(kCmdEditPaste, [this] { OnEditPaste(); });
+  m_commandMap.On(kCmdEditDelete, [this] { OnEditDelete(); });
+  m_commandMap.On(kCmdSelectAll, [this] { OnEditSelectAll(); });
+  m_commandMap.OnRange(kCmdStrumUp, kCmdStrumDown, [this](UINT id) { OnSetStrum(id); });
+  m_commandMap.On(kCmdNoteCheck, [this] { OnNoteCheck(); });
+  m_commandMap.OnRange(kCmdBringToFront, kCmdSendToBack, [this](UINT id) { OnSymbolOrder(id); });
+  m_commandMap.OnRange(kCmdVoice1, kCmdAllVoices, [this](UINT id) { OnSelectVoice(id); });
+  m_commandMap.OnUpdateRange(kCmdVoice1, kCmdAllVoices, [this](CCmdUI& ui) {
+    ui.Enable(true);
+    ui.SetCheck(static_cast<int>(ui.m_nID - kCmdVoice1) == m_currentVoice ? 1 : 0);
+  });
+  m_commandMap.OnRange(kCmdShowRestsVoice1, kCmdShowRestsVoice2, [this](UINT id) { OnShowRests(id); });
+  m_commandMap.OnUpdateRange(kCmdShowRestsVoice1, kCmdShowRestsVoice2, [this](CCmdUI& ui) {
+    const CTrackBase* first = GetTrack(0);
+    ui.Enable(true);
+    ui.SetCheck(first && first->GetHideRests(static_cast<int>(ui.m_nID - kCmdShowRestsVoice1)) ? 1 : 0);
+  });
+}
+
+// ---- selection ----
+
+int CQVX20Doc::SelectEvent(CEvent2* e, int clearFirst) {
+  if (clearFirst) ClearEventSelection(1);
+  if (e) {
+    e->SelectNotesInRect(1, nullptr);
+    std::erase(m_selectedEvents, e);
+    m_selectedEvents.insert(m_selectedEvents.begin(), e);
+  }
+  return static_cast<int>(m_selectedEvents.size());
+}
+
+void CQVX20Doc::SelectSymbol(CQVXSymbol* s, int clearFirst) {
+  if (clearFirst) ClearSymbolSelection();
+  if (!s) return;
+  s->Select(1);
+  if (std::find(m_selectedSymbols.begin(), m_selectedSymbols.end(), s) == m_selectedSymbols.end())
+    m_selectedSymbols.push_back(s);
+}
+
+void CQVX20Doc::ClearSymbolSelection() {
+  for (CQVXSymbol* s : m_selectedSymbols) s->Select(0);
+  m_selectedSymbols.clear();
+}
+
+int CQVX20Doc::ClearEventSelection(int forget) {
+  for (CEvent2* e : m_selectedEvents) e->SelectNotesInRect(0, nullptr);
+  if (forget) {
+    m_selectedEvents.clear();
+    return 0;
+  }
+  return static_cast<int>(m_selectedEvents.size());
+}
+
+void CQVX20Doc::SortSelectedEvents() { std::stable_sort(m_selectedEvents.begin(), m_selectedEvents.end(), ByStart); }
+
+void CQVX20Doc::SetInsertTick(int tick) {
+  const std::int64_t end = m_bars.empty() ? 0 : m_bars.back()->GetEndTick();
+  m_insertTick = static_cast<int>(std::clamp<std::int64_t>(tick, 0, end));
+}
+
+// ---- copy buffer ----
+
+int CQVX20Doc::CopySelectionToClipBuffer() {
+  CClipBuffer* buffer = GetSongServices().GetCopyBuffer();
+  if (buffer) buffer->Clear();
+  if (m_selectedEvents.empty() && m_selectedSymbols.empty()) return 0;
+  if (!buffer) return 1;
+  SortSelectedEvents();
+  for (const CEvent2* e : m_selectedEvents) {
+    buffer->AddEvent(*e);
+    // The copy outlives this song: it keeps no pointer into it.
+    buffer->GetEvents().back()->SetDocument(nullptr);
+    buffer->GetEvents().back()->SetTrack(nullptr);
+    buffer->GetEvents().back()->SetTuning(nullptr);
+  }
+  for (const CQVXSymbol* s : m_selectedSymbols) buffer->AddSymbol(s);
+  buffer->NormalizeTracks();
+  if (!buffer->GetEvents().empty()) {
+    const int first = static_cast<int>(buffer->GetEvents().front()->GetStartTick());
+    for (const auto& e : buffer->GetEvents()) e->ShiftStart(-first);
+  }
+  return 1;
+}
+
+std::vector<std::uint8_t> CQVX20Doc::WriteSelectionData(std::int32_t sourceId, std::int32_t baseTrack) {
+  SortSelectedEvents();
+  return WriteQvxData(sourceId, baseTrack, m_selectedEvents, m_selectedSymbols);
+}
+
+void CQVX20Doc::OnEditCopy() {
+  if (!IsEditing()) return;
+  CopySelectionToClipBuffer();
+}
+
+void CQVX20Doc::OnEditCut() {
+  if (!IsEditing()) return;
+  CopySelectionToClipBuffer();
+  OnEditDelete();
+  ClearEventSelection(1);
+  ClearSymbolSelection();
+  SetModifiedFlag();
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+void CQVX20Doc::OnEditPaste() {
+  if (!IsEditing()) return;
+  PasteData(nullptr);
+}
+
+// ---- delete ----
+
+void CQVX20Doc::OnEditDelete() {
+  // Symbols first: a selected symbol may belong to a selected event or its notes, which
+  // would take it with them. The heading texts are never deleted.
+  for (CQVXSymbol* s : m_selectedSymbols) {
+    if (s == m_pTitle.get() || s == m_pAuthor.get() || s == m_pNotes.get()) {
+      s->Select(0);
+      continue;
+    }
+    if (!s->DeleteFromOwner()) s->Select(0);
+  }
+  m_selectedSymbols.clear();
+
+  if (!m_selectedEvents.empty()) {
+    SortSelectedEvents();
+    const int firstBar = m_selectedEvents.front()->GetBarIndex();
+    const int lastBar = m_selectedEvents.back()->GetBarIndex();
+    std::vector<CEvent2*> events;
+    events.swap(m_selectedEvents);
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      CEvent2* e = *it;
+      if (!e->DeleteSelectedNotes(FALSE)) continue;
+      auto* track = dynamic_cast<CTabTrack*>(e->GetTrack());
+      if (!track) continue;
+      std::erase(m_playList, e);
+      track->RemoveEvent(e);  // deletes e when it lies in an edited voice
+    }
+    RebuildBarEventIndex(-1);
+    for (int b = std::max(0, firstBar); b <= std::min(lastBar, GetBarCount() - 1); ++b) FillRestsAndBeam(-1, b, 0);
+  }
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  SetModifiedFlag();
+}
+
+// ---- paste ----
+
+void CQVX20Doc::PasteData(const CDropData* drop) {
+  // Outside editing a drop is refused.
+  if (!IsEditing()) return;
+  ClearEventSelection(1);
+
+  std::vector<PasteItem> items;
+  QvxDataPayload payload;
+  if (drop) {
+    const std::vector<std::uint8_t>* bytes = drop->GetData(GetDataFormat());
+    // A damaged payload pastes nothing.
+    if (!bytes || !ReadQvxData(*bytes, GetCurrentTrack(), this, &payload)) return;
+    for (QvxDataEntry& entry : payload.events) {
+      entry.event->ShiftStart(-payload.baseTick);
+      items.push_back({entry.event.get(), entry.track - payload.baseTrack});
+    }
+  } else if (CClipBuffer* buffer = GetSongServices().GetCopyBuffer()) {
+    for (const auto& e : buffer->GetEvents()) items.push_back({e.get(), e->GetTrackIndex()});
+  }
+  if (items.empty()) return;
+
+  int highest = 0;
+  for (const PasteItem& item : items) highest = std::max(highest, item.relativeTrack);
+  const int needed = m_currentTrack + highest;
+  if (needed >= GetTrackCount()) {
+    if (AfxMessageBox("Your drop location requires new tracks to be inserted. Do you want to do this?",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    const int current = m_currentTrack;
+    while (GetTrackCount() <= needed && GetTrackCount() < kMaxTracks) OnTrackAdd();
+    if (GetTrackCount() <= needed) OnTrackAdd();  // tells the user of the limit, once
+    m_currentTrack = current;
+  }
+
+  const std::uint32_t insert = static_cast<std::uint32_t>(std::max(0, m_insertTick));
+  const int current = m_currentTrack;
+  for (int k = current; k < GetTrackCount(); ++k) {
+    auto* track = dynamic_cast<CTabTrack*>(GetTrack(k));
+    if (!track) continue;
+    std::vector<const CEvent2*> events;
+    for (const PasteItem& item : items)
+      if (item.relativeTrack == k - current && item.event->GetVoice() < CBarInfo2::kEditedVoices)
+        events.push_back(item.event);
+    if (events.empty()) continue;
+
+    bool clash = false;
+    for (const CEvent2* p : events)
+      for (const auto& e : *track->GetVoice(p->GetVoice()))
+        if (e->OverlapsEvent(*p, static_cast<int>(insert))) clash = true;
+    if (clash && AfxMessageBox("There are conflicts with existing notes. Replace all notes?",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+      break;
+
+    SetModifiedFlag();
+    const std::uint32_t rangeStart = insert;
+    std::uint32_t rangeEnd = insert;
+    for (const CEvent2* p : events) rangeEnd = std::max(rangeEnd, insert + p->GetEndTick());
+
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
+      CEventList& list = *track->GetVoice(v);
+      for (std::size_t i = list.size(); i-- > 0;) {
+        CEvent2* e = list[i].get();
+        if (e->GetEndTick() > rangeStart && e->GetStartTick() < rangeEnd) {
+          std::erase(m_playList, e);
+          list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+      track->RenumberEvents(v, 0);
+      for (const CEvent2* p : events) {
+        if (p->GetVoice() != v) continue;
+        // Copied twice so that the new event's symbols take this song as theirs.
+        CEvent2 local;
+        local = *p;
+        local.SetDocument(this);
+        auto fresh = std::make_unique<CEvent2>(track, this);
+        *fresh = local;
+        fresh->SetStartTick(p->GetStartTick() + insert);
+        CEvent2* placed = track->InsertEvent(v, std::move(fresh));
+        placed->SelectNotesInRect(1, nullptr);
+        m_selectedEvents.push_back(placed);
+      }
+    }
+    ClearSymbolSelection();
+
+    while (!m_bars.empty() && rangeEnd > m_bars.back()->GetEndTick()) AppendMeasure(-1);
+    RebuildBarEventIndex(k);
+    const int firstBar = std::max(0, FindBarAtTick(rangeStart));
+    int lastBar = FindBarAtTick(rangeEnd);
+    if (lastBar < 0) lastBar = GetBarCount() - 1;
+    for (int b = firstBar; b <= lastBar; ++b) FillRestsAndBeam(k, b, 0);
+    for (int b = firstBar; b < GetBarCount() && m_bars[static_cast<std::size_t>(b)]->GetStartTick() < rangeEnd; ++b)
+      FillRestsAndBeam(k, b, 1);
+  }
+
+  if (!m_selectedEvents.empty()) {
+    SetInsertTick(static_cast<int>(m_selectedEvents.back()->GetEndTick()));
+    GetSongServices().SetScoreCaret(*this, -1, m_insertTick, m_currentTrack);
+  }
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+// ---- small edit commands ----
+
+void CQVX20Doc::OnEditSelectAll() {
+  ClearEventSelection(1);
+  for (int t = 0; t < GetTrackCount(); ++t) {
+    CEventList* list = GetVoiceEvents(t, m_currentVoice);
+    if (!list) continue;
+    for (const auto& e : *list) {
+      e->SelectNotesInRect(1, nullptr);
+      m_selectedEvents.push_back(e.get());
+    }
+  }
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+void CQVX20Doc::OnSetStrum(UINT id) {
+  const int step = id == kCmdStrumUp ? -kStrumStep : kStrumStep;
+  for (CEvent2* e : m_selectedEvents) e->SetStrum(step);
+  UpdateAllViews(nullptr, UpdateHint::Notes);
+}
+
+void CQVX20Doc::OnNoteCheck() {
+  for (const auto& t : m_tracks) t->TrimNoteOverlaps();
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+void CQVX20Doc::OnSymbolOrder(UINT id) {
+  for (CQVXSymbol* s : m_selectedSymbols) s->ReorderInOwner(id == kCmdBringToFront);
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+void CQVX20Doc::OnSelectVoice(UINT id) {
+  m_currentVoice = static_cast<std::uint8_t>(std::clamp<UINT>(id - kCmdVoice1, 0, 2));
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+void CQVX20Doc::OnShowRests(UINT id) {
+  if (CTrackBase* first = GetTrack(0)) {
+    const int voice = static_cast<int>(id - kCmdShowRestsVoice1);
+    first->SetHideRests(voice, first->GetHideRests(voice) ? 0 : 1);
+  }
+  UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
