@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/tool_state.h"
+#include "midi/midi_input.h"
+#include "midi/midi_output.h"
 #include "model/clip_buffer.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/status_bar.h"
@@ -20,10 +22,6 @@ class CMidiInput;
 class CQVX20Doc;
 class CChildFrame;
 class QToolButton;
-
-constexpr UINT WM_PLAYBACK_DONE = 0x5F5;
-constexpr UINT WM_PLAYBACK_POS = 0x5F7;
-constexpr UINT WM_MIDI_INPUT = 0x5F8;
 
 class CMainFrame : public CMDIFrameWnd {
   QVX_DECLARE_CLASS(CMainFrame, CMDIFrameWnd)

@@ -13,6 +13,7 @@
 #include "app/tip_of_day_dialog.h"
 #include "app/toolbar_art.h"
 #include "midi/midi_output.h"
+#include "midi/system_midi_device.h"
 #include "model/document.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/music_font.h"
@@ -118,6 +119,8 @@ BOOL CQVX20App::InitInstance() {
       res::SongTemplate, [] { return std::make_unique<CQVX20Doc>(); }, [] { return new CChildFrame; },
       [] { return new CSongView; }));
   // 9-10. The main frame with its bars, output and input.
+  // The outputs play through the machine's MIDI devices unless a device factory is set.
+  if (!CMidiOutput::HasDeviceFactory()) UseSystemMidiDevices();
   m_mainFrame = std::make_unique<CMainFrame>();
   m_pMainWnd = m_mainFrame.get();
   if (!m_mainFrame->LoadFrame(res::MainFrame)) return FALSE;

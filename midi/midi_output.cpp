@@ -1,52 +1,312 @@
 #include "midi/midi_output.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/core/clock.h"
+#include "platform/core/msgbox.h"
+
 namespace {
 CMidiOutput::DeviceFactory& Factory() {
   static CMidiOutput::DeviceFactory f;
   return f;
 }
+
+std::unique_ptr<IMidiOutDevice> MakeDevice(int deviceId) {
+  std::unique_ptr<IMidiOutDevice> device = Factory() ? Factory()(deviceId) : nullptr;
+  if (!device) device = std::make_unique<CNullMidiOutDevice>();
+  return device;
+}
+
+// Milliseconds since start, as a double; the timer's wrap is taken out by the subtraction.
+double Elapsed(DWORD start) { return static_cast<double>(static_cast<DWORD>(timeGetTime() - start)); }
+
+constexpr DWORD kClickStatus = 0x99;
 }  // namespace
 
 void CMidiOutput::SetDeviceFactory(DeviceFactory factory) { Factory() = std::move(factory); }
+bool CMidiOutput::HasDeviceFactory() { return static_cast<bool>(Factory()); }
 
 CMidiOutput::CMidiOutput() = default;
 
 CMidiOutput::~CMidiOutput() { Stop(); }
 
+void CMidiOutput::SetOwner(HWND owner) {
+  StopList();
+  StopSong();
+  m_context = nullptr;
+  m_owner = owner;
+}
+
 BOOL CMidiOutput::SetDevice(int deviceId) {
   m_deviceId = deviceId;
+  MidiOutCaps caps;
+  if (!MakeDevice(deviceId)->GetCaps(deviceId, caps)) {
+    Close();
+    return FALSE;
+  }
+  m_supportsVolume = caps.volume;
+  m_supportsLeftRight = caps.leftRightVolume;
+  m_leftVolume = m_rightVolume = 0xFFFF;
   return TRUE;
+}
+
+void CMidiOutput::ShowError(const std::string& text) const {
+  AfxMessageBox(text.substr(0, 128));
 }
 
 BOOL CMidiOutput::Open() {
-  if (m_device) return TRUE;
-  std::unique_ptr<IMidiOutDevice> device = Factory() ? Factory()(m_deviceId) : nullptr;
-  if (!device) device = std::make_unique<CNullMidiOutDevice>();
-  if (!device->Open(m_deviceId)) return FALSE;
-  m_device = std::move(device);
-  return TRUE;
+  std::string error;
+  {
+    std::lock_guard lock(m_deviceMutex);
+    if (m_device) return TRUE;
+    std::unique_ptr<IMidiOutDevice> device = MakeDevice(m_deviceId);
+    if (device->Open(m_deviceId)) {
+      if (m_supportsVolume)
+        device->SetVolume(m_supportsLeftRight ? (m_leftVolume | (static_cast<DWORD>(m_rightVolume) << 16))
+                                              : m_leftVolume);
+      m_device = std::move(device);
+      return TRUE;
+    }
+    error = device->LastError();
+  }
+  ShowError(error.empty() ? "The MIDI device could not be opened." : error);
+  return FALSE;
+}
+
+bool CMidiOutput::IsOpen() const {
+  std::lock_guard lock(m_deviceMutex);
+  return m_device != nullptr;
 }
 
 void CMidiOutput::Close() {
+  std::lock_guard lock(m_deviceMutex);
   if (!m_device) return;
   m_device->Reset();
   m_device->Close();
   m_device.reset();
 }
 
+void CMidiOutput::StopList() {
+  m_listStop = 1;
+  m_listThread.Join();
+  m_listRunning = false;
+}
+
+void CMidiOutput::StopSong() {
+  if (m_context) m_context->m_stop = 1;
+  m_songThread.Join();
+  m_songRunning = false;
+}
+
 void CMidiOutput::Stop() {
-  // No playback threads yet: nothing to wait for.
-  m_playing = false;
+  m_listStop = 1;
+  if (m_context) m_context->m_stop = 1;
+  StopList();
+  StopSong();
   Close();
 }
 
 void CMidiOutput::Reset() {
+  std::lock_guard lock(m_deviceMutex);
   if (m_device) m_device->Reset();
 }
 
 BOOL CMidiOutput::Send() {
-  if (!m_device) return FALSE;
-  m_device->SendShort(static_cast<DWORD>(m_status) | (static_cast<DWORD>(m_data1) << 8) |
-                      (static_cast<DWORD>(m_data2) << 16));
-  return TRUE;
+  return SendShortMessage(static_cast<DWORD>(m_status & 0xFF) | (static_cast<DWORD>(m_data1 & 0xFF) << 8) |
+                          (static_cast<DWORD>(m_data2 & 0xFF) << 16));
+}
+
+BOOL CMidiOutput::SendShortMessage(DWORD message) {
+  std::string error;
+  {
+    std::lock_guard lock(m_deviceMutex);
+    if (!m_device) return FALSE;
+    m_device->SendShort(message);
+    error = m_device->LastError();
+  }
+  if (error.empty()) return TRUE;
+  ShowError(error);
+  return FALSE;
+}
+
+float CMidiOutput::SpeedFactor(int percent) {
+  // At -100 percent or below a song would never move on (and a count-in never end).
+  return std::max((static_cast<float>(percent) + 100.0f) / 100.0f, 0.01f);
+}
+
+void CMidiOutput::SetSpeed(int percent) {
+  m_speed = static_cast<short>(percent);
+  if (m_context) m_context->m_speedFactor = SpeedFactor(m_speed);
+}
+
+void CMidiOutput::AddEvent(const NotePreviewEvent& event) {
+  MidiEvent e;
+  e.message = event.message;
+  e.tick = event.tick;
+  e.position = event.position;
+  e.sourceNote = event.sourceNote;
+  m_list.push_back(e);
+}
+
+void CMidiOutput::PlayList() {
+  CQVXMidiCollection::SortAndComputeDeltas(m_list);
+  if (!Open()) return;
+  // A list still playing ends first; its thread owns its own copy.
+  StopList();
+  m_listStop = 0;
+  m_listRunning = true;
+  m_listThread.Start([this, list = std::move(m_list)]() mutable { ListThread(std::move(list)); },
+                     ThreadPriority::TimeCritical);
+  m_list.clear();
+}
+
+void CMidiOutput::ListThread(MidiEventList list) {
+  double msPerTick = kListMsPerTick;
+  DWORD start = timeGetTime();
+  DWORD t = 0;
+  std::size_t index = 0;
+  while (index < list.size()) {
+    DWORD now = static_cast<DWORD>(timeGetTime() - start);
+    bool ended = false;
+    while (index < list.size()) {
+      const MidiEvent& r = list[index];
+      DWORD length = static_cast<DWORD>(r.delta * msPerTick);
+      if (t + length > now) break;
+      if (r.IsTempo()) {
+        msPerTick = r.position / 120000.0;
+        ++index;
+        continue;
+      }
+      if (r.message) {
+        std::lock_guard lock(m_deviceMutex);
+        if (m_device) m_device->SendShort(r.message);
+      }
+      t += length;
+      ++index;
+      if (m_listStop.exchange(0)) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) break;
+    if (index < list.size()) Sleep(2);
+  }
+  m_listRunning = false;
+}
+
+void CMidiOutput::PlayCollection(CQVXMidiCollection& context) {
+  // A song still playing ends first.
+  StopSong();
+  m_context = &context;
+  {
+    // The thread itself sends through the output, whose lock keeps the device alive.
+    std::lock_guard lock(m_deviceMutex);
+    context.m_device = m_device.get();
+  }
+  context.m_stop = 0;
+  context.m_speedFactor = SpeedFactor(m_speed);
+  context.m_window = m_owner;
+  if (context.GetMode() == 0) context.m_clickDuringPlay = 0;
+  m_songRunning = true;
+  m_songThread.Start([this, c = &context] { SongThread(c); }, ThreadPriority::TimeCritical);
+}
+
+void CMidiOutput::ForgetContext(const CQVXMidiCollection* context) {
+  if (m_context != context) return;
+  StopSong();
+  m_context = nullptr;
+}
+
+void CMidiOutput::SongThread(CQVXMidiCollection* ctx) {
+  const MidiEventList& list = ctx->GetMode() != 0 ? ctx->GetSecondList() : ctx->GetMainList();
+  const bool loop = ctx->GetMode() < 0;
+  const bool clickDuringPlay = ctx->m_clickDuringPlay != 0;
+  const DWORD click = kClickStatus | (static_cast<DWORD>(ctx->m_clickNote) << 8);
+  const HWND window = ctx->m_window;
+  double msPerTick = ctx->m_tempo / 120000.0;
+  auto clickLength = [&] { return ctx->m_ticksPerClick * msPerTick / ctx->m_speedFactor.load(); };
+  auto send = [this](DWORD message) {
+    std::lock_guard lock(m_deviceMutex);
+    if (m_device) m_device->SendShort(message);
+  };
+  const DWORD start = timeGetTime();
+  double t = 0.0;
+  double lastClick = t;
+
+  // Count-in: the first click one click length after the start.
+  for (int i = 0; i < ctx->m_countIn; ++i) {
+    for (;;) {
+      double now = Elapsed(start);
+      bool sounded = false;
+      if (t + clickLength() < now) {
+        t = now;
+        send(click | (static_cast<DWORD>(i == 0 ? 127 : 100) << 16));
+        Sleep(10);
+        send(click);
+        lastClick = t;
+        sounded = true;
+      }
+      Sleep(5);
+      if (sounded) break;
+    }
+  }
+  if (ctx->m_countIn > 0) t = lastClick + clickLength();
+
+  std::size_t index = static_cast<std::size_t>(std::max(ctx->m_startIndex, 0));
+  const std::size_t size = list.size();
+  bool clickOn = false;
+  while (index < size) {
+    double now = Elapsed(start);
+    if (clickDuringPlay && now > lastClick + clickLength()) {
+      clickOn = !clickOn;
+      send(click | (static_cast<DWORD>(clickOn ? 127 : 0) << 16));
+      lastClick += clickOn ? 100.0 : clickLength() - 100.0;
+    }
+    for (;;) {
+      const MidiEvent& r = list[index];
+      double length = r.delta * msPerTick / ctx->m_speedFactor.load();
+      if (t + length > now) break;
+      if (r.IsTempo()) {
+        msPerTick = r.position / 120000.0;
+        if (++index >= size) goto done;
+        continue;
+      }
+      if (r.message) send(r.message);
+      if (r.position)
+        ::PostMessage(window, WM_PLAYBACK_POS, static_cast<WPARAM>(r.position), static_cast<LPARAM>(r.sourceNote));
+      t += length;
+      if (++index >= size) {
+        if (!loop) {
+          ::PostMessage(window, WM_PLAYBACK_DONE, 0, 0);
+          goto done;
+        }
+        index = 0;
+        // A loop without length would never leave this pass otherwise.
+        if (ctx->m_stop.exchange(0)) goto done;
+      }
+    }
+    if (ctx->m_stop.exchange(0)) break;
+    Sleep(2);
+  }
+done:
+  m_songRunning = false;
+}
+
+void CMidiOutput::DoAction(short code) {
+  switch (code) {
+    case kOpen: Open(); break;
+    case kClose: Close(); break;
+    case kPlayList: PlayList(); break;
+    case kStop: Stop(); break;
+    case kAddCurrent: {
+      MidiEvent r;
+      r.message = static_cast<DWORD>(m_status & 0xFF) | (static_cast<DWORD>(m_data1 & 0xFF) << 8) |
+                  (static_cast<DWORD>(m_data2 & 0xFF) << 16);
+      m_list.push_back(r);
+      break;
+    }
+    case kSend: Send(); break;
+    default: break;
+  }
 }

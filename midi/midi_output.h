@@ -1,14 +1,25 @@
 #pragma once
-// The MIDI output object the program plays through. Until the real devices exist it sends
-// to a device that accepts every message and drops it; tests give it a recording device.
+// The MIDI output object the program plays through: single messages, short lists played by
+// a list thread (previews), and songs played by a song thread from a play context. The
+// device comes from a factory (none: a device that accepts everything and drops it).
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "midi/midi_collection.h"
+#include "midi/midi_event.h"
 #include "model/note_preview.h"
 #include "platform/core/messages.h"
+#include "platform/core/thread.h"
 #include "platform/core/types.h"
+#include "platform/midi/midi_device.h"
+
+// Posted by the song thread to the owner window.
+constexpr UINT WM_PLAYBACK_DONE = 0x5F5;  // the list was played to its end
+constexpr UINT WM_PLAYBACK_POS = 0x5F7;   // wParam position word, lParam source note serial
 
 // What an output sends to.
 class IMidiOutDevice {
@@ -20,6 +31,15 @@ public:
   virtual void SendShort(DWORD message) = 0;
   // All notes off.
   virtual void Reset() = 0;
+  // The capabilities of a device; false when they cannot be read.
+  virtual bool GetCaps(int /*deviceId*/, MidiOutCaps& caps) {
+    caps = {};
+    return true;
+  }
+  // left | right << 16.
+  virtual void SetVolume(DWORD /*volume*/) {}
+  // The text of the last Open or SendShort failure; empty after a success.
+  virtual std::string LastError() const { return {}; }
 };
 
 // Accepts and drops everything.
@@ -37,50 +57,92 @@ public:
   using DeviceFactory = std::function<std::unique_ptr<IMidiOutDevice>(int deviceId)>;
   // Makes the device of every output from now on (none: the null device).
   static void SetDeviceFactory(DeviceFactory factory);
+  static bool HasDeviceFactory();
+
+  // Codes of DoAction.
+  enum Action : short { kOpen = 1, kClose = 2, kPlayList = 4, kStop = 5, kAddCurrent = 6, kSend = 7 };
 
   CMidiOutput();
   ~CMidiOutput() override;
   CMidiOutput(const CMidiOutput&) = delete;
   CMidiOutput& operator=(const CMidiOutput&) = delete;
 
-  // The window that receives the playback messages.
-  void SetOwner(HWND owner) { m_owner = owner; }
+  // The window that receives the playback messages; forgets the current play context.
+  void SetOwner(HWND owner);
   HWND GetOwner() const { return m_owner; }
-  // Chooses the device for the next Open (-1 the mapper); the output stays closed.
+  // Chooses the device for the next Open (-1 the built-in synthesizer) and reads its
+  // capabilities; when they cannot be read the output is closed.
   BOOL SetDevice(int deviceId);
   int GetDevice() const { return m_deviceId; }
+  bool SupportsVolume() const { return m_supportsVolume; }
+  bool SupportsLeftRightVolume() const { return m_supportsLeftRight; }
 
-  // Opens the device when closed (nonzero on success).
+  // Opens the device when closed (nonzero when open afterwards); a failure is shown.
   BOOL Open();
+  // Always 0: callers then Open, which does nothing for an open device.
+  BOOL IsDeviceOpen() const { return 0; }
   void Close();
-  // Stops playback, waits for the playback threads to end, then closes.
+  // Asks both playback threads to end, waits for them, then closes.
   void Stop();
-  // All notes off.
+  // All notes off; the device stays open.
   void Reset();
-  bool IsOpen() const { return m_device != nullptr; }
-  bool IsPlaying() const { return m_playing.load(); }
+  bool IsOpen() const;
+  bool IsPlaying() const { return m_songRunning.load() || m_listRunning.load(); }
 
-  void SetStatus(BYTE status) { m_status = status; }
-  void SetData1(BYTE data) { m_data1 = data; }
-  void SetData2(BYTE data) { m_data2 = data; }
-  // Sends the current short message; only when open.
+  CMidiOutput& SetStatus(short status) { m_status = status; return *this; }
+  CMidiOutput& SetData1(short data) { m_data1 = data; return *this; }
+  CMidiOutput& SetData2(short data) { m_data2 = data; return *this; }
+  // Sends the current short message when open; a refusal is shown.
   BOOL Send();
+  // Sends one packed message without touching the current message (other threads).
+  BOOL SendShortMessage(DWORD message);
 
-  // A short list (note previews): collected, then played on the output's own thread. The
-  // list plays through the device once playback threads exist; until then it is dropped.
-  void AddEvent(const NotePreviewEvent& event) override { m_list.push_back(event); }
-  void PlayList() override { m_list.clear(); }
-
-  // Speed in percent from normal (0 normal).
-  void SetSpeed(int percent) { m_speed = percent; }
+  // Speed in percent from normal; a song that plays changes speed at once.
+  void SetSpeed(int percent);
   int GetSpeed() const { return m_speed; }
 
+  // The own list, played by the list thread. A list that plays belongs to its thread:
+  // what is added meanwhile waits for the next PlayList, which ends the running one first.
+  void AddEvent(const NotePreviewEvent& event) override;
+  void AddEvent(const MidiEvent& event) { m_list.push_back(event); }
+  void PlayList() override;
+  const MidiEventList& GetList() const { return m_list; }
+
+  // Plays a play context on the song thread; the caller opens the device first.
+  void PlayCollection(CQVXMidiCollection& context);
+  CQVXMidiCollection* GetCurrentContext() const { return m_context; }
+  // The context is going away: its song stops and the output forgets it.
+  void ForgetContext(const CQVXMidiCollection* context);
+
+  void DoAction(short code);
+
+  // Milliseconds per tick of the list thread until a tempo record.
+  static constexpr double kListMsPerTick = 5.0;
+
 private:
+  static float SpeedFactor(int percent);
+  void ShowError(const std::string& text) const;
+  void SongThread(CQVXMidiCollection* context);
+  void ListThread(MidiEventList list);
+  void StopList();
+  void StopSong();
+
   HWND m_owner = nullptr;
+  CWorkerThread m_songThread;
+  CWorkerThread m_listThread;
+  MidiEventList m_list;
+  CQVXMidiCollection* m_context = nullptr;  // not owned
+  std::atomic<int> m_listStop{0};
+  std::atomic<bool> m_songRunning{false};
+  std::atomic<bool> m_listRunning{false};
   int m_deviceId = kMapper;
+  bool m_supportsVolume = false;
+  bool m_supportsLeftRight = false;
+  WORD m_leftVolume = 0xFFFF;
+  WORD m_rightVolume = 0xFFFF;
+  short m_status = 0, m_data1 = 0, m_data2 = 0;
+  // Guards the device: the playback threads and the metronome send through it too.
+  mutable std::mutex m_deviceMutex;
   std::unique_ptr<IMidiOutDevice> m_device;
-  BYTE m_status = 0, m_data1 = 0, m_data2 = 0;
   std::atomic<int> m_speed{0};
-  std::atomic<bool> m_playing{false};
-  std::vector<NotePreviewEvent> m_list;
 };

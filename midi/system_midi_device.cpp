@@ -15,9 +15,16 @@ void CSystemMidiOutDevice::Reset() {
   m_last = m_port ? m_port->Reset() : MidiResult::DeviceError;
 }
 
-MidiResult CSystemMidiOutDevice::SetVolume(DWORD volume) {
+bool CSystemMidiOutDevice::GetCaps(int deviceId, MidiOutCaps& caps) {
+  return MidiOutGetCaps(deviceId, caps) == MidiResult::Ok;
+}
+
+void CSystemMidiOutDevice::SetVolume(DWORD volume) {
   m_last = m_port ? m_port->SetVolume(volume) : MidiResult::DeviceError;
-  return m_last;
+}
+
+std::string CSystemMidiOutDevice::LastError() const {
+  return m_last == MidiResult::Ok ? std::string() : MidiResultText(m_last);
 }
 
 void UseSystemMidiDevices() {

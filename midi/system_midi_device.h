@@ -12,8 +12,10 @@ public:
   void Close() override { m_port.reset(); }
   void SendShort(DWORD message) override;
   void Reset() override;
+  bool GetCaps(int deviceId, MidiOutCaps& caps) override;
   // left | right << 16; the device's capabilities say whether it applies.
-  MidiResult SetVolume(DWORD volume);
+  void SetVolume(DWORD volume) override;
+  std::string LastError() const override;
   // The result of the last Open, SendShort, Reset or SetVolume; MidiResultText gives its text.
   MidiResult LastResult() const { return m_last; }
 

@@ -28,6 +28,7 @@
 #include "model/text_symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
+#include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/splash.h"
@@ -36,6 +37,8 @@ namespace {
 class StartupTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The program's own devices, over a driver that records what it is sent.
+    SetMidiDriver(midi);
     SetProfilePath(dir.filePath("profile.ini").toStdString());
     qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
     // No tips file here; the start-up dialogs are played: the chooser's New, Esc elsewhere.
@@ -52,6 +55,8 @@ protected:
     CDialog::s_modalHook = nullptr;
     QDir::setCurrent(previousDir);
     SetProfilePath("");
+    CMidiOutput::SetDeviceFactory(nullptr);
+    SetMidiDriver(nullptr);
   }
   CQVX20App& Start(std::vector<std::string> args = {}, std::unique_ptr<CQVX20App> instance = nullptr) {
     app = instance ? std::move(instance) : std::make_unique<CQVX20App>();
@@ -66,6 +71,8 @@ protected:
   QString previousDir;
   std::unique_ptr<CQVX20App> app;
   std::vector<UINT> dialogs;  // the modal dialogs shown, in order
+  std::shared_ptr<CCaptureMidiDriver> midi =
+      std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(3), std::vector<MidiInCaps>(1));
 };
 
 // Opens every song "successfully" without reading it, to start with a file named.
@@ -331,6 +338,18 @@ TEST_F(StartupTest, PlayNoteSendsProgramChangeOnlyForAProgram) {
   Frame().PlayNote(60, 0, 0, 27);
   EXPECT_EQ(sent, (std::vector<DWORD>{0x00001BC0, 0x00003C90}));
   CMidiOutput::SetDeviceFactory(nullptr);
+}
+
+TEST_F(StartupTest, TheProgramPlaysThroughTheBuiltInSynthesizer) {
+  Start();
+  CMidiOutput* out = Frame().GetMidiOutput();
+  ASSERT_TRUE(out->IsOpen());
+  midi->Clear();
+  Frame().PlayNote(64, 100, 2, -1);
+  std::vector<CapturedMidi> events = midi->Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].deviceId, -1);
+  EXPECT_EQ(events[0].value, 0x00644092u);
 }
 
 TEST_F(StartupTest, ClosingASongWithChangedInformationAsksFirst) {
