@@ -213,6 +213,18 @@ public:
   // Pastes a drop's payload, or the copy buffer when drop is null, at the insert tick of
   // the current track.
   void PasteData(const CDropData* drop);
+  // The event of the voice and track whose span holds tick: 1 (string < 0) or whether it
+  // has a note on the string, tick moved to its start. 0 for none or a rest, with index
+  // where the search stopped (the rest, or the event count); index untouched when the bar
+  // or the voice's events from it on do not exist.
+  int FindEventAtTick(int& tick, int string, int& index, int voice, int track);
+  // The first event shown within kNearTicks of tick; 2 for a rest, else as FindEventAtTick.
+  int FindEventNearTick(int& tick, int string, int& index, int voice, int track);
+  // The last event with a note on the string that sounds at tick; 1 when found.
+  int FindNoteAtTick(int tick, int string, int& index, int voice, int track);
+  // Puts a note (or a rest, a dead note, a copy of source) of the main frame's note length
+  // at the insert tick of the current track and voice; the MIDI note, 0 when refused.
+  int InsertNoteAt(int string, int fret, int advance, int mode, const CEvent2* source);
   void OnEditCopy();
   void OnEditCut();
   void OnEditPaste();

@@ -1,6 +1,7 @@
 // The document's editing core: the selection, Copy, Cut, Paste and Delete through the
 // program's copy buffer or a drop, and the small edit commands.
 #include <algorithm>
+#include <cstdlib>
 
 #include "model/clip_buffer.h"
 #include "model/document.h"
@@ -280,12 +281,17 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
 
 void CQVX20Doc::OnEditSelectAll() {
   ClearEventSelection(1);
+  // With all voices shown both edited voices are selected.
+  const int firstVoice = m_currentVoice < CBarInfo2::kEditedVoices ? m_currentVoice : 0;
+  const int lastVoice = m_currentVoice < CBarInfo2::kEditedVoices ? m_currentVoice : CBarInfo2::kEditedVoices - 1;
   for (int t = 0; t < GetTrackCount(); ++t) {
-    CEventList* list = GetVoiceEvents(t, m_currentVoice);
-    if (!list) continue;
-    for (const auto& e : *list) {
-      e->SelectNotesInRect(1, nullptr);
-      m_selectedEvents.push_back(e.get());
+    for (int v = firstVoice; v <= lastVoice; ++v) {
+      CEventList* list = GetVoiceEvents(t, v);
+      if (!list) continue;
+      for (const auto& e : *list) {
+        e->SelectNotesInRect(1, nullptr);
+        m_selectedEvents.push_back(e.get());
+      }
     }
   }
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
@@ -318,4 +324,178 @@ void CQVX20Doc::OnShowRests(UINT id) {
     first->SetHideRests(voice, first->GetHideRests(voice) ? 0 : 1);
   }
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+// ---- finding and putting notes ----
+
+int CQVX20Doc::FindEventAtTick(int& tick, int string, int& index, int voice, int track) {
+  if (tick < 0) return 0;
+  const int bar = FindBarAtTick(static_cast<std::uint32_t>(tick));
+  const CEventList* list = GetVoiceEvents(track, voice);
+  if (bar < 0 || !list) return 0;
+  const int first = m_bars[static_cast<std::size_t>(bar)]->FindFirstEvent(track, voice);
+  if (first < 0 || first >= static_cast<int>(list->size())) return 0;
+  const std::uint32_t t = static_cast<std::uint32_t>(tick);
+  for (int i = first; i < static_cast<int>(list->size()); ++i) {
+    const CEvent2& e = *(*list)[static_cast<std::size_t>(i)];
+    if (e.GetStartTick() <= t && t < e.GetEndTick()) {
+      index = i;
+      if (e.IsRest()) return 0;
+      tick = static_cast<int>(e.GetStartTick());
+      return string < 0 ? 1 : (e.HasNoteOnString(string) ? 1 : 0);
+    }
+  }
+  index = static_cast<int>(list->size());
+  return 0;
+}
+
+int CQVX20Doc::FindEventNearTick(int& tick, int string, int& index, int voice, int track) {
+  const CEventList* list = GetVoiceEvents(track, voice);
+  if (!list) return 0;
+  for (int i = 0; i < static_cast<int>(list->size()); ++i) {
+    const CEvent2& e = *(*list)[static_cast<std::size_t>(i)];
+    if (std::abs(e.GetDisplayTick() - tick) > kNearTicks) continue;
+    index = i;
+    if (e.IsRest()) return 2;
+    tick = static_cast<int>(e.GetStartTick());
+    return string < 0 ? 1 : (e.HasNoteOnString(string) ? 1 : 0);
+  }
+  index = static_cast<int>(list->size());
+  return 0;
+}
+
+int CQVX20Doc::FindNoteAtTick(int tick, int string, int& index, int voice, int track) {
+  const CEventList* list = GetVoiceEvents(track, voice);
+  if (!list) return 0;
+  for (int i = static_cast<int>(list->size()) - 1; i >= 0; --i) {
+    const CNote2* n = (*list)[static_cast<std::size_t>(i)]->FindNoteOnString(string);
+    if (!n) continue;
+    const int start = n->GetAbsoluteStart();
+    if (start <= tick && tick < start + n->GetDuration()) {
+      index = i;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CQVX20Doc::InsertNoteAt(int string, int fret, int advance, int mode, const CEvent2* source) {
+  auto* track = dynamic_cast<CTabTrack*>(GetCurrentTrack());
+  if (!track || !track->GetTrackTuning().HasString(string) || fret < 0) return 0;
+  const int t = m_currentTrack;
+  // Notes go into voice 1 while all voices are shown.
+  const int voice = m_currentVoice < CBarInfo2::kEditedVoices ? m_currentVoice : 0;
+  CEventList& list = *track->GetVoice(voice);
+  const int open = track->GetTrackTuning().GetStringNote(string);
+  int midi = open + fret;
+
+  SetInsertTick(m_insertTick);
+  int bar = FindBarAtTick(static_cast<std::uint32_t>(m_insertTick));
+  if (bar < 0) {
+    AppendMeasure(-1);
+    RebuildBarEventIndex(t);
+    bar = GetBarCount() - 1;
+  }
+  ClearEventSelection(1);
+  CSongServices& services = GetSongServices();
+
+  auto buildNote = [&](int pitch) {
+    CNote2 n(string);
+    n.SetMidiNoteRaw(pitch);
+    n.SetDuration(services.GetNoteDuration() - 2);
+    if (mode == kInsertDeadNote) n.SetDeadMark(CNote2::kDeadMark);
+    return n;
+  };
+
+  int tick = m_insertTick;
+  int index = -1;
+  if (FindEventAtTick(tick, -1, index, voice, t)) {
+    CEvent2& e = *list[static_cast<std::size_t>(index)];
+    if (mode == kInsertTypedNote || mode == kInsertDeadNote) {
+      if (CNote2* old = e.FindNoteOnString(string)) {
+        const int d = old->GetMidiNote() - open;
+        // Two digits typed on one string: 1 then 2 gives 12, 2 then 4 gives 24.
+        if (d < 2 || (d < 3 && fret < 5)) {
+          fret += 10 * d;
+          midi = open + fret;
+        }
+        services.CountFretNote(*this, string, d, -1);
+        if (mode == kInsertDeadNote) old->SetDeadMark(CNote2::kDeadMark);
+      }
+    }
+    if (mode == kInsertRest) {
+      AfxMessageBox("You cannot insert a rest here. Delete the current note first.", MB_ICONEXCLAMATION);
+      return 0;
+    }
+    m_insertTick = tick;
+    CNote2* placed = e.AddNote(buildNote(midi));
+    placed->SetMidiNote(midi);  // spelt in the bar's key
+    e.SelectNoteOnString(1, string);
+    m_selectedEvents.push_back(&e);
+    track->AutoBeam(e.GetBarIndex(), voice);
+    UpdateAllViews(nullptr, UpdateHint::Notes);
+    if (advance) m_insertTick = static_cast<int>(e.GetEndTick());
+  } else {
+    const int length = services.GetNoteDuration();
+    if (!track->CanPlaceEvent(static_cast<std::uint32_t>(m_insertTick), length, static_cast<std::uint8_t>(voice), bar)) {
+      AfxMessageBox("The notelength you have chosen doesn't fit here. \nIf you would like to disable this note length "
+                    "check, \ngo to <Views><Options> and uncheck 'Note Length Control'.",
+                    MB_ICONEXCLAMATION);
+      return 0;
+    }
+    const std::uint32_t start = static_cast<std::uint32_t>(m_insertTick);
+    const bool reuse = index >= 0 && index < static_cast<int>(list.size()) && list[static_cast<std::size_t>(index)]->IsRest() &&
+                       m_bars[static_cast<std::size_t>(bar)]->CountEvents(t, voice) > 0;
+    std::unique_ptr<CEvent2> fresh;
+    CEvent2* target = nullptr;
+    if (reuse) {
+      target = list[static_cast<std::size_t>(index)].get();
+      // The rest makes way for the note: what starts under the new length goes.
+      for (std::size_t i = list.size(); i-- > static_cast<std::size_t>(index) + 1;) {
+        if (list[i]->GetStartTick() >= start + static_cast<std::uint32_t>(length)) continue;
+        std::erase(m_playList, list[i].get());
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    } else {
+      fresh = std::make_unique<CEvent2>(track, this);
+      target = fresh.get();
+    }
+    target->SetDocument(this);
+    target->SetBarIndex(bar);
+    if (source) {
+      CEvent2 local;
+      local = *source;
+      local.SetDocument(this);
+      *target = local;
+      target->SetBarIndex(bar);
+      target->SetRest(FALSE);
+      target->SetDuration(length);
+      target->SetStartTick(start);
+      target->SetVoice(voice);
+      target->ApplyKeySignature(GetBarKeySignature(bar));
+    } else if (mode == kInsertRest) {
+      target->DeleteAllNotes();
+      target->MakeRest(start, static_cast<std::int16_t>(length));
+      UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+    } else {
+      target->SetRest(FALSE);
+      target->SetDuration(length);
+      target->SetVoice(voice);
+      target->SetStartTick(start);
+      target->DeleteAllNotes();
+      target->AddNote(buildNote(midi))->SetMidiNote(midi);
+    }
+    if (fresh) target = track->InsertEvent(voice, std::move(fresh));
+    else track->RenumberEvents(voice, 0);
+    target->SelectNotesInRect(1, nullptr);
+    m_selectedEvents.push_back(target);
+    if (advance) m_insertTick = static_cast<int>(target->GetEndTick());
+  }
+
+  SetModifiedFlag();
+  RebuildBarEventIndex(t);
+  FillRestsAndBeam(t, bar, 1);
+  services.CountFretNote(*this, string, fret, 1);
+  services.SetScoreCaret(*this, string, m_insertTick, t);
+  return midi;
 }

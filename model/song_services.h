@@ -20,6 +20,8 @@ public:
   virtual int GetNoteDuration() const { return 120; }
   // The score view's caret goes to (string, tick) of the track, scrolling it into view.
   virtual void SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) {}
+  // The fretboard pane counts one note more (delta 1) or less (-1) at (string, fret).
+  virtual void CountFretNote(CQVX20Doc& doc, int string, int fret, int delta) {}
   // The song window's tempo box shows tempoText and its speed buttons take the presets.
   virtual void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) {}
   // The score view may scroll as far as this bar.

@@ -85,6 +85,10 @@ protected:
       n.SetDuration(duration - 2);
       e->AddNote(n);
     }
+    // Rests under the new event make way for it.
+    std::erase_if(*t->GetVoice(voice), [&](const std::unique_ptr<CEvent2>& r) {
+      return r->IsRest() && r->GetEndTick() > e->GetStartTick() && r->GetStartTick() < e->GetEndTick();
+    });
     CEvent2* raw = t->InsertEvent(voice, std::move(e));
     doc.FillRestsAndBeam(track, -1, 1);
     return raw;
@@ -469,4 +473,107 @@ TEST_F(DocumentEditTest, CopiesOutliveTheSongTheyCameFrom) {
   EXPECT_EQ(pasted->GetSymbols().GetCount(), 1);
   EXPECT_EQ(pasted->GetNoteAt(0)->GetSymbols().GetCount(), 1);
   EXPECT_EQ(pasted->GetSymbols().GetAt(0)->GetOwner(), pasted);
+}
+
+// ---- note entry ----
+
+TEST_F(DocumentEditTest, TwoDigitsTypedOnOneStringMakeOneFret) {
+  const struct { int first, second, fret; } cases[] = {{1, 7, 17}, {1, 2, 12}, {2, 4, 24}, {3, 4, 4}, {2, 6, 6}, {0, 5, 5}};
+  const int open = Track(0)->GetTrackTuning().GetStringNote(2);
+  for (const auto& c : cases) {
+    doc.ClearEventSelection(1);  // the selection points at what goes
+    Track(0)->DeleteAllEvents();
+    doc.RebuildBarEventIndex(-1);
+    doc.SetInsertTick(0);
+    EXPECT_EQ(doc.InsertNoteAt(2, c.first, 0, CQVX20Doc::kInsertTypedNote, nullptr), open + c.first);
+    EXPECT_EQ(doc.InsertNoteAt(2, c.second, 0, CQVX20Doc::kInsertTypedNote, nullptr), open + c.fret);
+    EXPECT_EQ(NotesOnly(0), (std::vector<Shape>{{0, 120, false, {{2, open + c.fret}}}})) << c.first << c.second;
+  }
+  // Clicks (mode 0) replace the note instead.
+  doc.SetInsertTick(0);
+  doc.InsertNoteAt(2, 1, 0, CQVX20Doc::kInsertNote, nullptr);
+  EXPECT_EQ(std::get<3>(NotesOnly(0)[0]), (std::vector<Note>{{2, open + 1}}));
+}
+
+TEST_F(DocumentEditTest, NotesGoIntoChordsRestsAndNewBars) {
+  const int e4 = Track(0)->GetTrackTuning().GetStringNote(0);
+  // A chord at 0, advancing after the second note.
+  EXPECT_EQ(doc.InsertNoteAt(0, 3, 0, CQVX20Doc::kInsertNote, nullptr), e4 + 3);
+  EXPECT_GT(doc.InsertNoteAt(4, 2, 1, CQVX20Doc::kInsertNote, nullptr), 0);
+  EXPECT_EQ(doc.GetInsertTick(), 120);
+  EXPECT_EQ(NotesOnly(0)[0], (Shape{0, 120, false, {{0, e4 + 3}, {4, 45 + 2}}}));
+  ASSERT_EQ(doc.GetSelectedEvents().size(), 1u);
+  EXPECT_EQ(services.caret, std::make_pair(120, 0));
+
+  // A quarter on a half rest at its start: the rest becomes the note, the rest after is filled in.
+  services.noteDuration = 240;
+  doc.SetInsertTick(240);
+  ASSERT_GT(doc.InsertNoteAt(1, 0, 0, CQVX20Doc::kInsertRest, nullptr), 0);
+  services.noteDuration = 120;
+  ASSERT_EQ(std::get<2>(Voice(0).back()), true);
+  const CEvent2* half = Track(0)->GetVoice(0)->back().get();
+  ASSERT_EQ(half->GetStartTick(), 240u);
+  doc.SetInsertTick(240);
+  doc.InsertNoteAt(1, 5, 0, CQVX20Doc::kInsertNote, nullptr);
+  EXPECT_EQ(Voice(0).back(), (Shape{360, 120, true, {}}));
+  EXPECT_EQ(NotesOnly(0).back(), (Shape{240, 120, false, {{1, 59 + 5}}}));
+
+  // A rest on a note is refused; only the selection goes.
+  CCapturingMessageBox boxes;
+  const auto before = Voice(0);
+  doc.SetInsertTick(0);
+  EXPECT_EQ(doc.InsertNoteAt(0, 0, 0, CQVX20Doc::kInsertRest, nullptr), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "You cannot insert a rest here. Delete the current note first.");
+  EXPECT_EQ(Voice(0), before);
+  EXPECT_TRUE(doc.GetSelectedEvents().empty());
+
+  // A length that does not fit: the three-line message.
+  services.noteDuration = 480;
+  doc.SetInsertTick(360);
+  EXPECT_EQ(doc.InsertNoteAt(0, 0, 0, CQVX20Doc::kInsertNote, nullptr), 0);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text,
+            "The notelength you have chosen doesn't fit here. \nIf you would like to disable this note length check, \n"
+            "go to <Views><Options> and uncheck 'Note Length Control'.");
+  EXPECT_EQ(Voice(0), before);
+
+  // At the end of the song a bar is appended first; a dead note lasts one tick.
+  services.noteDuration = 120;
+  doc.SetInsertTick(480);
+  EXPECT_GT(doc.InsertNoteAt(5, 0, 0, CQVX20Doc::kInsertDeadNote, nullptr), 0);
+  EXPECT_EQ(doc.GetBarCount(), 2);
+  const CEvent2* dead = doc.GetSelectedEvents().at(0);
+  EXPECT_EQ(dead->GetStartTick(), 480u);
+  EXPECT_TRUE(dead->GetNoteAt(0)->IsDead());
+  EXPECT_EQ(dead->GetNoteAt(0)->GetDuration(), 1);
+}
+
+TEST_F(DocumentEditTest, EventsAndNotesAreFoundByTime) {
+  Put(0, 0, 0, 120, {{0, 3}});
+  CEvent2* b = Put(0, 0, 120, 240, {{2, 5}});
+  b->SetNotesTimeOffset(10);
+  const int restIndex = static_cast<int>(Track(0)->GetVoice(0)->size()) - 1;
+  ASSERT_TRUE(Track(0)->GetVoice(0)->back()->IsRest());
+  const struct { int tick, string, result, tickAfter, index; } at[] = {
+      {50, -1, 1, 0, 0}, {50, 0, 1, 0, 0}, {50, 1, 0, 0, 0}, {200, 2, 1, 120, 1}, {400, -1, 0, 400, restIndex},
+      {480, -1, 0, 480, -7},  // past the song: index untouched
+  };
+  for (const auto& c : at) {
+    int tick = c.tick, index = -7;
+    EXPECT_EQ(doc.FindEventAtTick(tick, c.string, index, 0, 0), c.result) << c.tick;
+    EXPECT_EQ(tick, c.tickAfter) << c.tick;
+    EXPECT_EQ(index, c.index) << c.tick;
+  }
+  int tick = 126, index = -1;
+  EXPECT_EQ(doc.FindEventNearTick(tick, -1, index, 0, 0), 1);
+  EXPECT_EQ(tick, 120);
+  tick = 140;
+  EXPECT_EQ(doc.FindEventNearTick(tick, -1, index, 0, 0), 0);
+  EXPECT_EQ(index, static_cast<int>(Track(0)->GetVoice(0)->size()));
+  tick = 365;
+  EXPECT_EQ(doc.FindEventNearTick(tick, -1, index, 0, 0), 2);  // the rest
+  EXPECT_EQ(doc.FindNoteAtTick(125, 2, index, 0, 0), 0);  // the note starts at 130
+  EXPECT_EQ(doc.FindNoteAtTick(130, 2, index, 0, 0), 1);
+  EXPECT_EQ(index, 1);
 }
