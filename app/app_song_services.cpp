@@ -21,6 +21,11 @@ CClipBuffer* CAppSongServices::GetCopyBuffer() {
   return frame ? &frame->GetClipBuffer() : nullptr;
 }
 
+int CAppSongServices::GetNoteDuration() const {
+  CMainFrame* frame = MainFrame();
+  return frame ? frame->GetNoteDuration() : CSongServices::GetNoteDuration();
+}
+
 void InstallAppSongServices() {
   static CAppSongServices services;
   SetSongServices(&services);
