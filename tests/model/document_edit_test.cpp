@@ -396,6 +396,14 @@ TEST_F(DocumentEditTest, DragPayloadCarriesTheSelectionIntoAnotherSong) {
   EXPECT_EQ(other.GetBarCount(), 2);  // 360 + 240 runs into a second bar
   EXPECT_EQ(other.GetSelectedEvents().size(), 2u);
 
+  // Outside editing a drop is refused.
+  other.ToggleEditing();
+  const std::size_t kept = t->GetVoice(0)->size();
+  other.SetInsertTick(0);
+  other.PasteData(&drop);
+  EXPECT_EQ(t->GetVoice(0)->size(), kept);
+  other.ToggleEditing();
+
   // A drop without the format pastes nothing.
   CDropData foreign;
   foreign.SetData(CQVX20Doc::GetChordFormat(), bytes);
@@ -576,4 +584,25 @@ TEST_F(DocumentEditTest, EventsAndNotesAreFoundByTime) {
   EXPECT_EQ(doc.FindNoteAtTick(125, 2, index, 0, 0), 0);  // the note starts at 130
   EXPECT_EQ(doc.FindNoteAtTick(130, 2, index, 0, 0), 1);
   EXPECT_EQ(index, 1);
+}
+
+TEST_F(DocumentEditTest, ASourceEventIsCopiedInAtTheNoteLength) {
+  CEvent2 chord;
+  chord.SetDuration(480);
+  chord.SetStartTick(9000);
+  for (auto [string, note] : std::vector<Note>{{1, 60}, {2, 64}}) {
+    CNote2 n(string);
+    n.SetMidiNoteRaw(note);
+    chord.AddNote(n);
+  }
+  services.noteDuration = 240;
+  doc.SetInsertTick(240);
+  EXPECT_GT(doc.InsertNoteAt(0, 0, 1, CQVX20Doc::kInsertNote, &chord), 0);
+  EXPECT_EQ(NotesOnly(0), (std::vector<Shape>{{240, 240, false, {{1, 60}, {2, 64}}}}));
+  const CEvent2* placed = doc.GetSelectedEvents().at(0);
+  EXPECT_EQ(placed->GetNoteAt(0)->GetSelected(), 1);
+  EXPECT_EQ(placed->GetNoteAt(1)->GetSelected(), 1);
+  EXPECT_EQ(placed->GetDocument(), &doc);
+  EXPECT_EQ(doc.GetInsertTick(), 480);
+  EXPECT_EQ(chord.GetStartTick(), 9000u);  // the source stays as it was
 }
