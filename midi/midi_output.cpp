@@ -113,11 +113,8 @@ void CMidiOutput::Reset() {
 }
 
 BOOL CMidiOutput::Send() {
-  return SendShortMessage(static_cast<DWORD>(m_status & 0xFF) | (static_cast<DWORD>(m_data1 & 0xFF) << 8) |
-                          (static_cast<DWORD>(m_data2 & 0xFF) << 16));
-}
-
-BOOL CMidiOutput::SendShortMessage(DWORD message) {
+  const DWORD message = static_cast<DWORD>(m_status & 0xFF) | (static_cast<DWORD>(m_data1 & 0xFF) << 8) |
+                        (static_cast<DWORD>(m_data2 & 0xFF) << 16);
   std::string error;
   {
     std::lock_guard lock(m_deviceMutex);
@@ -128,6 +125,13 @@ BOOL CMidiOutput::SendShortMessage(DWORD message) {
   if (error.empty()) return TRUE;
   ShowError(error);
   return FALSE;
+}
+
+BOOL CMidiOutput::SendShortMessage(DWORD message) {
+  std::lock_guard lock(m_deviceMutex);
+  if (!m_device) return FALSE;
+  m_device->SendShort(message);
+  return m_device->LastError().empty();
 }
 
 float CMidiOutput::SpeedFactor(int percent) {

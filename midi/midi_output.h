@@ -94,7 +94,8 @@ public:
   CMidiOutput& SetData2(short data) { m_data2 = data; return *this; }
   // Sends the current short message when open; a refusal is shown.
   BOOL Send();
-  // Sends one packed message without touching the current message (other threads).
+  // Sends one packed message without touching the current message; for other threads
+  // (the metronome's clicks), so it shows no error: FALSE when closed or refused.
   BOOL SendShortMessage(DWORD message);
 
   // Speed in percent from normal; a song that plays changes speed at once.
