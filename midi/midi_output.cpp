@@ -113,8 +113,15 @@ void CMidiOutput::Reset() {
 }
 
 BOOL CMidiOutput::Send() {
-  const DWORD message = static_cast<DWORD>(m_status & 0xFF) | (static_cast<DWORD>(m_data1 & 0xFF) << 8) |
-                        (static_cast<DWORD>(m_data2 & 0xFF) << 16);
+  return SendShown(static_cast<DWORD>(m_status & 0xFF) | (static_cast<DWORD>(m_data1 & 0xFF) << 8) |
+                   (static_cast<DWORD>(m_data2 & 0xFF) << 16));
+}
+
+void CMidiOutput::SendShortMessage(BYTE status, BYTE data1, BYTE data2) {
+  SendShown(static_cast<DWORD>(status) | (static_cast<DWORD>(data1) << 8) | (static_cast<DWORD>(data2) << 16));
+}
+
+BOOL CMidiOutput::SendShown(DWORD message) {
   std::string error;
   {
     std::lock_guard lock(m_deviceMutex);

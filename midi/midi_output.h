@@ -12,6 +12,7 @@
 #include "midi/midi_collection.h"
 #include "midi/midi_event.h"
 #include "model/note_preview.h"
+#include "model/track_base.h"
 #include "platform/core/messages.h"
 #include "platform/core/thread.h"
 #include "platform/core/types.h"
@@ -51,7 +52,7 @@ public:
   void Reset() override {}
 };
 
-class CMidiOutput : public INotePreviewOutput {
+class CMidiOutput : public INotePreviewOutput, public IShortMessageOut {
 public:
   static constexpr int kMapper = -1;
   using DeviceFactory = std::function<std::unique_ptr<IMidiOutDevice>(int deviceId)>;
@@ -97,6 +98,8 @@ public:
   // Sends one packed message without touching the current message; for other threads
   // (the metronome's clicks), so it shows no error: FALSE when closed or refused.
   BOOL SendShortMessage(DWORD message);
+  // One message from the user-interface thread (channel set-up); a refusal is shown.
+  void SendShortMessage(BYTE status, BYTE data1, BYTE data2) override;
 
   // Speed in percent from normal; a song that plays changes speed at once.
   void SetSpeed(int percent);
@@ -123,6 +126,7 @@ public:
 private:
   static float SpeedFactor(int percent);
   void ShowError(const std::string& text) const;
+  BOOL SendShown(DWORD message);
   void SongThread(CQVXMidiCollection* context);
   void ListThread(MidiEventList list);
   void StopList();

@@ -267,3 +267,24 @@ TEST_F(MidiOutputTest, ListKeptWhenTheDeviceCannotOpen) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, MidiResultText(MidiResult::NoSoundFont));
 }
+
+TEST(MidiOutput, ARefusedMessageIsShownOnlyOnTheUserInterfacePaths) {
+  struct Refusing : CNullMidiOutDevice {
+    void SendShort(DWORD) override { error = "The device refused."; }
+    std::string LastError() const override { return error; }
+    std::string error;
+  };
+  CMidiOutput::SetDeviceFactory([](int) { return std::make_unique<Refusing>(); });
+  CCapturingMessageBox boxes;
+  CMidiOutput out;
+  ASSERT_TRUE(out.Open());
+  EXPECT_FALSE(out.SendShortMessage(0x643C90));  // the metronome's thread: no box
+  EXPECT_TRUE(boxes.shown.empty());
+  out.SetStatus(0x90).SetData1(60).SetData2(100);
+  EXPECT_FALSE(out.Send());
+  static_cast<IShortMessageOut&>(out).SendShortMessage(0xC0, 27, 0);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].text, "The device refused.");
+  EXPECT_TRUE(out.IsOpen());  // nothing else changes
+  CMidiOutput::SetDeviceFactory(nullptr);
+}
