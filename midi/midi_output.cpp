@@ -24,6 +24,8 @@ double Elapsed(DWORD start) { return static_cast<double>(static_cast<DWORD>(time
 constexpr DWORD kClickStatus = 0x99;
 }  // namespace
 
+QVX_IMPLEMENT_DYNCREATE(CMidiOutput)
+
 void CMidiOutput::SetDeviceFactory(DeviceFactory factory) { Factory() = std::move(factory); }
 bool CMidiOutput::HasDeviceFactory() { return static_cast<bool>(Factory()); }
 

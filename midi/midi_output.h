@@ -14,6 +14,7 @@
 #include "model/note_preview.h"
 #include "model/track_base.h"
 #include "platform/core/messages.h"
+#include "platform/core/object.h"
 #include "platform/core/thread.h"
 #include "platform/core/types.h"
 #include "platform/midi/midi_device.h"
@@ -52,7 +53,8 @@ public:
   void Reset() override {}
 };
 
-class CMidiOutput : public INotePreviewOutput, public IShortMessageOut {
+class CMidiOutput : public CObject, public INotePreviewOutput, public IShortMessageOut {
+  QVX_DECLARE_CLASS(CMidiOutput, CObject)
 public:
   static constexpr int kMapper = -1;
   using DeviceFactory = std::function<std::unique_ptr<IMidiOutDevice>(int deviceId)>;

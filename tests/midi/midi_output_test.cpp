@@ -102,6 +102,7 @@ TEST_F(MidiOutputTest, DeviceChoiceVolumeAndOpenErrors) {
   ASSERT_TRUE(out.Open());
   EXPECT_EQ(Kinds(CapturedMidi::Kind::Volume), (std::vector<DWORD>{0xFFFFFFFF, 0xFFFF}));
   EXPECT_EQ(out.IsDeviceOpen(), 0);
+  EXPECT_NE(qvx::CreateObjectByName("CMidiOutput"), nullptr);
 
   // Capabilities that cannot be read close the output without a message.
   driver->SetCapsResult(0, MidiResult::DeviceError);
