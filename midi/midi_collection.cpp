@@ -4,6 +4,8 @@
 
 #include "platform/core/profile.h"
 
+QVX_IMPLEMENT_DYNCREATE(CQVXMidiCollection)
+
 CQVXMidiCollection::CQVXMidiCollection() {
   const int note = GetProfileInt("Settings", "Metronome", kDefaultClickNote);
   // A data byte: out-of-range settings fall back to the default note.

@@ -146,3 +146,10 @@ TEST(MidiCollectionTest, ClickNoteComesFromTheSettings) {
   SetProfilePath("");
   std::filesystem::remove(profile);
 }
+
+TEST(MidiCollectionTest, IsCreatedByItsClassName) {
+  auto object = qvx::CreateObjectByName("CQVXMidiCollection");
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->IsKindOf("CObject"));
+  EXPECT_STREQ(object->GetRuntimeClassName(), "CQVXMidiCollection");
+}
