@@ -217,8 +217,8 @@ void CMainFrame::RegisterCommands() {
   m.OnRange(cmd::RestFirst, cmd::RestLast, [this](UINT id) {
     CQVX20Doc* doc = GetActiveSong();
     if (!doc) return;
-    // The document's note insertion arrives with the song model's editing commands.
-    m_tools.InsertRest(id, [](int) {});
+    // A rest at the insert position, of the button's length, advancing the position.
+    m_tools.InsertRest(id, [doc](int) { doc->InsertNoteAt(0, 0, 1, 2, nullptr); });
   });
   m.OnUpdateRange(cmd::RestFirst, cmd::RestLast, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
   m.On(cmd::ReturnToNote, [this] { m_tools.SetAutoReturn(true); });

@@ -24,6 +24,8 @@
 #include "model/slide_symbol.h"
 #include "model/slur_symbol.h"
 #include "model/document.h"
+#include "model/event.h"
+#include "model/tab_track.h"
 #include "model/symbol.h"
 #include "model/text_symbol.h"
 #include "platform/core/msgbox.h"
@@ -563,4 +565,23 @@ TEST_F(StartupTest, AKeyPressHidesTheSplashAndStillReachesItsWindow) {
   EXPECT_FALSE(CStartupSplash::IsShown());
   QApplication::sendEvent(&edit, &key);
   EXPECT_EQ(edit.text(), "a");
+}
+
+TEST_F(StartupTest, RestButtonsPutARestAtTheInsertPosition) {
+  Start();
+  CMainFrame& f = Frame();
+  ASSERT_EQ(Songs(), 1u);
+  auto* song = dynamic_cast<CQVX20Doc*>(f.MDIGetActive()->GetActiveDocument());
+  ASSERT_NE(song, nullptr);
+  auto* track = dynamic_cast<CTabTrack*>(song->GetCurrentTrack());
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(song->GetInsertTick(), 0);
+  f.SendCommand(32920);  // quarter rest
+  const CEventList& voice = *track->GetVoice(0);
+  ASSERT_FALSE(voice.empty());
+  const CEvent2* first = voice.front().get();
+  EXPECT_EQ(first->GetStartTick(), 0u);
+  EXPECT_TRUE(first->IsRest());
+  EXPECT_EQ(first->GetDuration(), 120);
+  EXPECT_EQ(song->GetInsertTick(), 120);  // the position moves on past the rest
 }
