@@ -10,22 +10,12 @@
 #include "model/qvx_data.h"
 #include "model/song_services.h"
 #include "model/tab_track.h"
+#include "hint_view.h"
 #include "platform/core/archive.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 
 namespace {
-class HintView : public CViewLink {
-public:
-  const char* GetRuntimeClassName() const override { return "CQVX20View"; }
-  void OnUpdate(CViewLink*, LPARAM hint, CObject*) override { hints.push_back(hint); }
-  CCmdTarget* GetParentFrameTarget() const override { return nullptr; }
-  bool SendCommandToFrame(UINT) override { return true; }
-  void CloseParentFrame() override {}
-  void DetachDocument() override {}
-  std::vector<LPARAM> hints;
-};
-
 class BufferServices : public CSongServices {
 public:
   CClipBuffer* GetCopyBuffer() override { return &buffer; }

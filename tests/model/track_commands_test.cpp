@@ -6,21 +6,11 @@
 #include "model/document.h"
 #include "model/song_services.h"
 #include "model/tab_track.h"
+#include "hint_view.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 
 namespace {
-class HintView : public CViewLink {
-public:
-  const char* GetRuntimeClassName() const override { return "CQVX20View"; }
-  void OnUpdate(CViewLink*, LPARAM hint, CObject*) override { hints.push_back(hint); }
-  CCmdTarget* GetParentFrameTarget() const override { return nullptr; }
-  bool SendCommandToFrame(UINT) override { return true; }
-  void CloseParentFrame() override {}
-  void DetachDocument() override {}
-  std::vector<LPARAM> hints;
-};
-
 class RecordingServices : public CSongServices {
 public:
   void SendProgramChange(BYTE program, BYTE channel) override { changes.push_back({program, channel}); }
