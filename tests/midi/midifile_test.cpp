@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "midi/midi_collection.h"
+#include "midi/midifile.h"
+#include "model/document.h"
+#include "platform/core/profile.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class MidiFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qvx-midifile-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    SetProfilePath((dir / "qvx.ini").string());
+  }
+  void TearDown() override {
+    SetProfilePath("");
+    fs::remove_all(dir);
+  }
+  std::string Write(const std::string& name, const std::vector<BYTE>& bytes) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+  fs::path dir;
+};
+
+CMidiFileEvent Ev(int status, int d1, int d2, int tempo, int track, int tick, int duration = 0) {
+  CMidiFileEvent e;
+  e.m_status = static_cast<std::int16_t>(status);
+  e.m_data1 = static_cast<std::uint8_t>(d1);
+  e.m_data2 = static_cast<std::uint8_t>(d2);
+  e.m_tempo = tempo;
+  e.m_track = static_cast<std::uint8_t>(track);
+  e.m_tick = tick;
+  e.m_duration = duration;
+  return e;
+}
+
+// Division 480, two tracks: a text event, a tempo of 600,000, then deltas of 480 and five of 5
+// (with running status); the second track on channel 2 with a delta of 96.
+const std::vector<BYTE> kTwoTracks480 = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0,
+    'M', 'T', 'r', 'k', 0, 0, 0, 0x26,
+    0x00, 0xFF, 0x01, 0x00,
+    0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0,
+    0x83, 0x60, 0x90, 0x3C, 0x64,
+    0x05, 0x80, 0x3C, 0x40,
+    0x05, 0x90, 0x3E, 0x50,
+    0x05, 0x3E, 0x00,
+    0x05, 0xC0, 0x05,
+    0x05, 0xB0, 0x07, 0x64,
+    0x05, 0xFF, 0x2F, 0x00,
+    'M', 'T', 'r', 'k', 0, 0, 0, 0x0C,
+    0x00, 0x91, 0x3C, 0x64,
+    0x60, 0x81, 0x3C, 0x00,
+    0x00, 0xFF, 0x2F, 0x00};
+
+// Division 96, one note-on after a delta of 96.
+const std::vector<BYTE> kOneTrack96 = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x00, 0x60,
+    'M', 'T', 'r', 'k', 0, 0, 0, 0x08,
+    0x60, 0x90, 0x3C, 0x64,
+    0x00, 0xFF, 0x2F, 0x00};
+}  // namespace
+
+TEST_F(MidiFileTest, ReadingRescalesTicksCarriesTempoAcrossTracksAndKeepsMetaEvents) {
+  CMidifile control;
+  std::vector<CMidiFileEvent> events;
+  ASSERT_TRUE(ReadMidiFile(Write("a.mid", kTwoTracks480), control, events));
+  const std::vector<CMidiFileEvent> expected = {
+      Ev(255, 0x01, 0, 0, 1, 0),           Ev(255, 0x51, 0, 600000, 1, 0),
+      Ev(0x90, 60, 100, 600000, 1, 120),   Ev(0x80, 60, 64, 600000, 1, 121),
+      Ev(0x90, 62, 80, 600000, 1, 122),    Ev(0x90, 62, 0, 600000, 1, 123),
+      Ev(0xC0, 5, 0, 600000, 1, 124),      Ev(0xB0, 7, 100, 600000, 1, 125),
+      Ev(0x91, 60, 100, 600000, 2, 0),     Ev(0x81, 60, 0, 600000, 2, 24)};
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(control.GetTrackCount(), 0);  // closed after reading
+
+  ASSERT_TRUE(ReadMidiFile(Write("b.mid", kOneTrack96), control, events));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].m_tick, 120);
+
+  std::vector<CMidiFileEvent> paired = expected;
+  PairNoteOffs(paired);
+  const std::vector<CMidiFileEvent> afterPairing = {
+      expected[0], expected[1], Ev(0x90, 60, 100, 600000, 1, 120, 1), Ev(0x90, 62, 80, 600000, 1, 122, 1),
+      expected[6], expected[7], Ev(0x91, 60, 100, 600000, 2, 0, 24)};
+  EXPECT_EQ(paired, afterPairing);
+}
+
+TEST_F(MidiFileTest, DamagedOrMissingFileGivesAnErrorAndLeavesTheEvents) {
+  std::vector<BYTE> truncated = kOneTrack96;
+  truncated[21] = 0x40;  // the track claims more bytes than the file has
+  std::vector<BYTE> zeroDivision = kOneTrack96;
+  zeroDivision[13] = 0;
+  const std::vector<CMidiFileEvent> before = {Ev(0x90, 60, 100, 0, 1, 0)};
+  const std::vector<std::string> paths = {Write("t.mid", truncated), Write("z.mid", zeroDivision),
+                                          Write("n.mid", {'R', 'I', 'F', 'F'}), (dir / "none.mid").string()};
+  for (const std::string& path : paths) {
+    CMidifile control;
+    std::vector<CMidiFileEvent> events = before;
+    EXPECT_FALSE(ReadMidiFile(path, control, events)) << path;
+    EXPECT_EQ(events, before) << path;
+    EXPECT_EQ(control.GetTrackCount(), 0);
+  }
+}
+
+TEST(PairNoteOffsTest, NoteOnsTakeTheFirstLaterNoteOffOfTheirTrackChannelAndNote) {
+  struct Case {
+    const char* name;
+    std::vector<CMidiFileEvent> in, out;
+  } cases[] = {
+      {"velocity-0 note-on ends it",
+       {Ev(0x90, 60, 100, 0, 1, 0), Ev(0x90, 60, 0, 0, 1, 120)},
+       {Ev(0x90, 60, 100, 0, 1, 0, 120)}},
+      {"each track its own note-off",
+       {Ev(0x90, 60, 100, 0, 1, 0), Ev(0x90, 60, 100, 0, 2, 10), Ev(0x80, 60, 0, 0, 2, 50),
+        Ev(0x80, 60, 0, 0, 1, 100)},
+       {Ev(0x90, 60, 100, 0, 1, 0, 100), Ev(0x90, 60, 100, 0, 2, 10, 40)}},
+      {"missing note-off, other channel and other note do not end it",
+       {Ev(0x90, 60, 100, 0, 1, 0), Ev(0x81, 60, 0, 0, 1, 50), Ev(0x91, 60, 0, 0, 1, 60),
+        Ev(0x80, 61, 0, 0, 1, 70)},
+       {Ev(0x90, 60, 100, 0, 1, 0), Ev(0x81, 60, 0, 0, 1, 50), Ev(0x91, 60, 0, 0, 1, 60),
+        Ev(0x80, 61, 0, 0, 1, 70)}},
+      {"repeated note-ons and a note-off before them",
+       {Ev(0x80, 60, 0, 0, 1, 0), Ev(0x90, 60, 100, 0, 1, 5), Ev(0x90, 60, 90, 0, 1, 10),
+        Ev(0x80, 60, 0, 0, 1, 20), Ev(0x80, 60, 0, 0, 1, 30), Ev(0xFF, 0x51, 0, 0, 1, 30)},
+       {Ev(0x80, 60, 0, 0, 1, 0), Ev(0x90, 60, 100, 0, 1, 5, 15), Ev(0x90, 60, 90, 0, 1, 10, 20),
+        Ev(0xFF, 0x51, 0, 0, 1, 30)}},
+  };
+  for (Case& c : cases) {
+    PairNoteOffs(c.in);
+    EXPECT_EQ(c.in, c.out) << c.name;
+  }
+}
+
+TEST_F(MidiFileTest, WrittenEventsReadBackAsOneTrackWithTheTempoFirst) {
+  CMidifile control;
+  control.SetTempo(500000);
+  control.SetStatus(255);
+  control.SetData1(81);
+  control.AddEvent();  // before the track is started: it belongs to it
+  control.SetDivision(120);
+  control.StartTrack();
+  const struct { short status, d1, d2; std::int32_t delta; } adds[] = {
+      {0x90, 60, 100, 0}, {0, 0, 0, 30}, {0xFF, 0x2F, 0, 5}, {0x80, 60, 0, 10}};
+  for (const auto& a : adds) {
+    control.SetStatus(a.status);
+    control.SetData1(a.d1);
+    control.SetData2(a.d2);
+    control.SetDeltaTime(a.delta);
+    control.AddEvent();
+  }
+  const std::string path = (dir / "out.mid").string();
+  control.SetFileName(path);
+  ASSERT_TRUE(control.SaveFile());
+  control.CloseFile();
+
+  SmfFile file;
+  ASSERT_EQ(ReadSmfFile(path, file), SmfError::None);
+  EXPECT_EQ(file.format, 0);
+  EXPECT_EQ(file.division, 120);
+  ASSERT_EQ(file.tracks.size(), 1u);
+  const auto& ev = file.tracks[0].events;
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0].Tempo(), 500000u);
+  EXPECT_EQ(ev[1].status, 0x90);
+  EXPECT_EQ(ev[2].status, 0x80);
+  EXPECT_EQ(ev[2].delta, 45u);  // the left-out events keep their time
+
+  control.SetFileName((dir / "no-such-dir" / "x.mid").string());
+  EXPECT_FALSE(control.SaveFile());
+}
+
+TEST_F(MidiFileTest, SongExportWritesTempoSetupAndMainList) {
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  CQVXMidiCollection context;
+  context.AddEvent(MidiEvent::Make(0x80, 64, 0, 120), false);
+  context.AddEvent(MidiEvent::Make(0x90, 64, 100, 0), false);
+  context.AddEvent(MidiEvent::Tempo(400000, 60), false);
+  const std::int32_t songTempo = static_cast<std::int32_t>(60000000.0 / doc.GetTempo());
+
+  CMidifile control;
+  const std::string type0 = (dir / "song0.mid").string();
+  ASSERT_TRUE(WriteSongMidiFile(control, type0, doc, context, MidiFileType::Type0));
+  std::vector<CMidiFileEvent> events;
+  ASSERT_TRUE(ReadMidiFile(type0, control, events));
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events.front(), Ev(255, 0x51, 0, songTempo, 1, 0));
+  const std::size_t n = events.size();
+  EXPECT_EQ(events[n - 2], Ev(255, 0x51, 0, 400000, 1, 60));
+  EXPECT_EQ(events[n - 1], Ev(0x80, 64, 0, 400000, 1, 120));
+  // The note-on and the tracks' channel set-up, all at the start.
+  int noteOns = 0;
+  for (std::size_t i = 1; i + 2 < n; ++i) {
+    EXPECT_EQ(events[i].m_tick, 0);
+    noteOns += events[i] == Ev(0x90, 64, 100, songTempo, 1, 0);
+  }
+  EXPECT_EQ(noteOns, 1);
+
+  const std::string type1 = (dir / "song1.mid").string();
+  ASSERT_TRUE(WriteSongMidiFile(control, type1, doc, context, MidiFileType::Type1));
+  ASSERT_TRUE(ReadMidiFile(type1, control, events));
+  EXPECT_EQ(events, std::vector<CMidiFileEvent>{Ev(255, 0x51, 0, songTempo, 1, 0)});
+}
