@@ -9,6 +9,7 @@
 
 #include "midi/midi_collection.h"
 #include "midi/midi_event.h"
+#include "midi/midi_output.h"
 #include "model/document.h"
 #include "model/track_base.h"
 
@@ -180,6 +181,16 @@ void PairNoteOffs(std::vector<CMidiFileEvent>& events) {
   for (std::size_t i = 0; i < events.size(); ++i)
     if (!removed[i]) events[out++] = events[i];
   events.resize(out);
+}
+
+MidiEvent ToPlayRecord(const CMidiFileEvent& event) {
+  return MidiEvent::Make(static_cast<BYTE>(event.m_status & 0xFF), event.m_data1, event.m_data2, event.m_tick,
+                         static_cast<DWORD>(event.m_tempo));
+}
+
+void PlayMidiFileEvents(const std::vector<CMidiFileEvent>& events, CMidiOutput& output) {
+  for (const CMidiFileEvent& e : events) output.AddEvent(ToPlayRecord(e));
+  output.PlayList();
 }
 
 namespace {

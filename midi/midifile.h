@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "midi/midi_event.h"
 #include "model/midi_file_event.h"
 #include "platform/core/types.h"
 #include "platform/midi/smf.h"
 
+class CMidiOutput;
 class CQVX20Doc;
 class CQVXMidiCollection;
 
@@ -82,6 +84,12 @@ bool ReadMidiFile(const std::string& path, CMidifile& control, std::vector<CMidi
 // Gives each sounding note-on the length to the first later note-off of its track, channel
 // and note, and removes that note-off.
 void PairNoteOffs(std::vector<CMidiFileEvent>& events);
+
+// A read event as a record of the output's list: its status, data, tick, and its tempo as
+// the position word.
+MidiEvent ToPlayRecord(const CMidiFileEvent& event);
+// Every event, in array order, onto the output's list, which then plays.
+void PlayMidiFileEvents(const std::vector<CMidiFileEvent>& events, CMidiOutput& output);
 
 enum class MidiFileType : int { Type0 = 0, Type1 = 1 };
 // Writes the song's tempo event and, for type 0, the tracks' channel set-up and the sorted

@@ -212,3 +212,10 @@ TEST_F(MidiFileTest, SongExportWritesTempoSetupAndMainList) {
   ASSERT_TRUE(ReadMidiFile(type1, control, events));
   EXPECT_EQ(events, std::vector<CMidiFileEvent>{Ev(255, 0x51, 0, songTempo, 1, 0)});
 }
+
+TEST(MidiFilePlayTest, ReadEventsBecomeListRecordsWithTheirTempoAsPositionWord) {
+  EXPECT_EQ(ToPlayRecord(Ev(0x93, 64, 90, 500000, 2, 960, 120)), MidiEvent::Make(0x93, 64, 90, 960, 500000));
+  const MidiEvent tempo = ToPlayRecord(Ev(255, 0x51, 0, 600000, 1, 0));
+  EXPECT_TRUE(tempo.IsTempo());
+  EXPECT_EQ(tempo.position, 600000u);
+}
