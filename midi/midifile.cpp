@@ -195,15 +195,21 @@ void PlayMidiFileEvents(const std::vector<CMidiFileEvent>& events, CMidiOutput& 
 
 namespace {
 // Channel set-up messages become records at the song's start.
+// The tracks' channel set-up, written at the start before any note so that the first
+// notes sound with their track's program.
 class SetupRecords : public IShortMessageOut {
 public:
-  explicit SetupRecords(CQVXMidiCollection& context) : m_context(context) {}
+  explicit SetupRecords(CMidifile& control) : m_control(control) {}
   void SendShortMessage(BYTE status, BYTE data1, BYTE data2) override {
-    m_context.AddEvent(MidiEvent::Make(status, data1, data2, 0), false);
+    m_control.SetStatus(status);
+    m_control.SetData1(data1);
+    m_control.SetData2(data2);
+    m_control.SetDeltaTime(0);
+    m_control.AddEvent();
   }
 
 private:
-  CQVXMidiCollection& m_context;
+  CMidifile& m_control;
 };
 }  // namespace
 
@@ -219,7 +225,7 @@ bool WriteSongMidiFile(CMidifile& control, const std::string& path, const CQVX20
   control.SetDivision(CMidifile::kSongDivision);
   if (type == MidiFileType::Type0) {
     control.StartTrack();
-    SetupRecords setup(context);
+    SetupRecords setup(control);
     for (const auto& track : doc.GetTracks()) track->SendChannelSetup(&setup);
     context.Sort(false);
     for (const MidiEvent& r : context.GetMainList()) {

@@ -199,11 +199,17 @@ TEST_F(MidiFileTest, SongExportWritesTempoSetupAndMainList) {
   const std::size_t n = events.size();
   EXPECT_EQ(events[n - 2], Ev(255, 0x51, 0, 400000, 1, 60));
   EXPECT_EQ(events[n - 1], Ev(0x80, 64, 0, 400000, 1, 120));
-  // The note-on and the tracks' channel set-up, all at the start.
+  // The tracks' channel set-up, then the note-on, all at the start: the first note
+  // sounds with its track's program.
   int noteOns = 0;
+  bool programSeen = false;
   for (std::size_t i = 1; i + 2 < n; ++i) {
     EXPECT_EQ(events[i].m_tick, 0);
-    noteOns += events[i] == Ev(0x90, 64, 100, songTempo, 1, 0);
+    if ((events[i].m_status & 0xF0) == 0xC0) programSeen = true;
+    if (events[i] == Ev(0x90, 64, 100, songTempo, 1, 0)) {
+      ++noteOns;
+      EXPECT_TRUE(programSeen) << "the note comes before its program change";
+    }
   }
   EXPECT_EQ(noteOns, 1);
 
