@@ -1,5 +1,6 @@
 #include "platform/ui/resources.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,6 +204,12 @@ bool CResources::LoadFolder(const std::string& folder) {
   ok = LoadToolBars(t) && ok;
   ok = LoadAccelerators(a) && ok;
   ok = LoadDialogs(d) && ok;
+  // Further dialog templates, one file per group of dialogs.
+  QDir extra(QString::fromStdString(folder + "/dialogs"));
+  for (const QString& name : extra.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+    QFile f(extra.filePath(name));
+    ok = f.open(QIODevice::ReadOnly) && LoadDialogs(f.readAll().toStdString()) && ok;
+  }
   return ok;
 }
 
