@@ -527,7 +527,8 @@ int CNote2::Read(CArchive& ar) {
   m_rightMark.CopyFrom(right);
   m_slide.CopyFrom(slide);
   m_bend.CopyFrom(bend);
-  m_symbols.CopyFrom(symbols, this, nullptr);
+  // The read symbols themselves, not copies: a copy would drop fields of their records.
+  m_symbols = std::move(symbols);
   return 1;
 }
 

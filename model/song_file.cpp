@@ -327,8 +327,12 @@ void CQVX20Doc::Serialize(CArchive& ar) {
     ReadSongBody(ar);
     return;
   }
-  // Only a banner of the right length is read as a string.
-  if (first[0] != gFileBanner.size() || ar.ReadString() != gFileBanner) throw CSongFileError("unknown song file", false);
+  // Only a banner of the right length is read as a string. Its last characters name the host
+  // of whoever wrote the file, so only the fixed text before them is compared.
+  if (first[0] != gFileBanner.size()) throw CSongFileError("unknown song file", false);
+  const CString banner = ar.ReadString();
+  if (banner.size() != gFileBanner.size() || banner.compare(0, kFileBannerText.size(), kFileBannerText) != 0)
+    throw CSongFileError("unknown song file", false);
   ReadSongBody(ar);
 }
 

@@ -12,6 +12,8 @@ public:
   CSymbolList() = default;
   CSymbolList(const CSymbolList&) = delete;
   CSymbolList& operator=(const CSymbolList&) = delete;
+  CSymbolList(CSymbolList&&) = default;
+  CSymbolList& operator=(CSymbolList&&) = default;
 
   int GetCount() const { return static_cast<int>(m_items.size()); }
   bool IsEmpty() const { return m_items.empty(); }

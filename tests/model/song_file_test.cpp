@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <unistd.h>
 
 #include "model/document.h"
+#include "model/fbd_symbol.h"
 #include "model/song_file.h"
 #include "model/note.h"
 #include "model/song_services.h"
@@ -492,4 +494,136 @@ TEST_F(SongFileTest, EveryKindOfSymbolSurvivesASaveAndARead) {
   // The staves layer and one of every kind.
   EXPECT_EQ(back.GetPages().front().GetSymbolCount(), static_cast<int>(std::size(kSymbolKinds)) + 1);
   EXPECT_EQ(Write(back), bytes);
+}
+
+namespace {
+// The rich song with a symbol of every kind on every kind of owner (note, event, bar, page,
+// fretboard diagram, heading text) and all 256 values of the symbol track byte.
+std::vector<std::uint8_t> EveryOwnerSong() {
+  CQVX20Doc doc;
+  {
+    CArchive in(RichSong());
+    doc.Serialize(in);
+  }
+  auto* track = dynamic_cast<CTabTrack*>(doc.GetTrack(0));
+  std::vector<CNote2*> notes;
+  std::vector<CEvent2*> events;
+  for (int i = 0; i < 4; ++i) {
+    auto e = std::make_unique<CEvent2>(track, &doc);
+    e->SetStartTick(static_cast<std::uint32_t>(240 * i));
+    e->SetDuration(240);
+    CNote2 n(i);
+    n.SetMidiNoteRaw(track->GetTrackTuning().GetStringNote(i) + 3);
+    e->AddNote(n);
+    std::erase_if(*track->GetVoice(0), [&](const std::unique_ptr<CEvent2>& r) {
+      return r->GetEndTick() > e->GetStartTick() && r->GetStartTick() < e->GetEndTick();
+    });
+    events.push_back(track->InsertEvent(0, std::move(e)));
+  }
+  doc.FillRestsAndBeam(0, -1, 1);
+  for (CEvent2* e : events) notes.push_back(e->GetNoteAt(0));
+
+  auto fbd = CreateSymbolByType(static_cast<std::uint8_t>(SymbolType::FbdSymbol));
+  auto* diagram = dynamic_cast<CQVXFbdSymbol*>(fbd.get());
+  int trackByte = 0;
+  auto make = [&](SymbolType kind, int x) {
+    auto s = CreateSymbolByType(static_cast<std::uint8_t>(kind));
+    s->SetPosition(x, 7, TRUE);
+    s->SetTrack(static_cast<std::uint8_t>(trackByte++ * 37));
+    return s;
+  };
+  for (SymbolType kind : kSymbolKinds) {
+    const int x = 10 * static_cast<int>(kind);
+    notes[0]->AddSymbol(make(kind, x));
+    events[1]->AddSymbol(make(kind, x));
+    doc.GetBars()[1]->AddSymbol(make(kind, x));
+    doc.GetPages().front().AddSymbol(make(kind, 100 * x));
+    if (kind != SymbolType::FbdSymbol) diagram->AddChild(make(kind, x));
+  }
+  doc.GetPages().front().AddSymbol(std::move(fbd));
+  for (int v = 0; v < 256; ++v) {
+    auto glyph = CreateSymbolByType(static_cast<std::uint8_t>(SymbolType::MusicSymbol));
+    glyph->SetTrack(static_cast<std::uint8_t>(v));
+    notes[static_cast<std::size_t>(1 + v % 3)]->AddSymbol(std::move(glyph));
+  }
+  doc.GetTitleText()->SetTrack(0);
+  doc.GetAuthorText()->SetTrack(5);
+  CArchive out;
+  doc.Serialize(out);
+  return out.GetBuffer();
+}
+
+constexpr std::size_t kBodyStart = 157;
+constexpr std::size_t kLoopPlayAt = kBodyStart + 39;
+
+std::vector<std::uint8_t> WithHost(std::vector<std::uint8_t> bytes, std::string_view host) {
+  std::copy(host.begin(), host.end(), bytes.begin() + 1 + static_cast<std::ptrdiff_t>(kFileBannerText.size()));
+  return bytes;
+}
+}  // namespace
+
+// Read and written unchanged, a song keeps its bytes; what the reader normalises is named.
+TEST_F(SongFileTest, AnUnchangedSongSavesBackByteForByte) {
+  const std::vector<std::uint8_t> song = EveryOwnerSong();
+  ASSERT_GT(song.size(), 2000u);
+  std::vector<std::uint8_t> dirty = song;
+  for (std::size_t i = 0; i < 24; ++i) dirty[kBodyStart + i] = static_cast<std::uint8_t>(0xA0 + i);
+  dirty[kLoopPlayAt] = 1;
+  for (std::size_t i = dirty.size() - 64; i < dirty.size(); ++i) dirty[i] = 0x5A;
+  std::vector<std::uint8_t> magic = {song.begin() + 1 + 156, song.end()};
+  magic.insert(magic.begin(), kFileMagic.begin(), kFileMagic.end());
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> input, expected;
+  } cases[] = {
+      {"unchanged", song, song},
+      {"reserved words, the loop-play flag and the trailing words are written as 0", dirty, song},
+      {"the raw-magic form is written in the banner form", magic, song},
+      {"another writer's host reads, ours is written", WithHost(song, "www.other.test"), song},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQVX20Doc doc;
+    CCapturingMessageBox boxes;
+    ASSERT_TRUE(Open(doc, c.input));
+    EXPECT_TRUE(boxes.shown.empty());
+    const std::vector<std::uint8_t> written = Write(doc);
+    ASSERT_EQ(written.size(), c.expected.size());
+    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], c.expected[i]) << "offset " << i;
+  }
+}
+
+TEST_F(SongFileTest, OnlyTheBannersHostMayDiffer) {
+  const std::vector<std::uint8_t> song = RichSong();
+  std::vector<std::uint8_t> fixedTextOff = song;
+  fixedTextOff[1 + 60] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool opens;
+  } cases[] = {
+      {"another 14-character host", WithHost(song, "www.songs.test"), true},
+      {"a host of other characters", WithHost(song, "\x01\xFF\x7F" "ABCDEFGHIJK"), true},
+      {"the fixed text differs", fixedTextOff, false},
+      {"the fixed text differs in its last character", [&] {
+         auto b = song;
+         b[kFileBannerText.size()] ^= 0x01;
+         return b;
+       }(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQVX20Doc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CCapturingMessageBox boxes;
+    EXPECT_EQ(Open(doc, c.bytes), c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(boxes.shown.empty());
+      EXPECT_EQ(doc.GetTrackCount(), 2);
+    } else {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_NE(boxes.shown[0].text.find("solar flares"), std::string::npos);
+      EXPECT_EQ(doc.GetTrackCount(), 1);
+    }
+  }
 }
