@@ -115,7 +115,7 @@ bool CMainFrame::LoadFrame(UINT resourceId) {
   m_midiInput = std::make_unique<CMidiInput>(GetSafeHwnd());
   CQVX20App* app = GetQVX20App();
   m_pMidiOutput->SetDevice(app ? app->GetMidiDevice() : -1);
-  m_midiInput->SetDevice(0);
+  m_midiInput->SetDevice(0, true);
   m_midiInput->GetDeviceName();
   // Bar positions from the profile; each start shows only the main toolbar.
   LoadBarState("Control Bars");

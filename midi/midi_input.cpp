@@ -11,7 +11,16 @@ CMidiInput::CMidiInput(HWND frame) : m_frame(frame), m_nodes(std::make_unique<No
 
 CMidiInput::~CMidiInput() { Close(); }
 
-BOOL CMidiInput::SetDevice(int deviceId) {
+namespace {
+constexpr const char* kCannotOpen = "The Midi Input Device could not be opened.";
+}
+
+BOOL CMidiInput::SetDevice(int deviceId, bool quietWhenNone) {
+  if (quietWhenNone && MidiInCount() <= 0) {
+    m_deviceId = deviceId;
+    m_name.clear();
+    return FALSE;
+  }
   // Compared unsigned: with no input device at all every id passes.
   if (deviceId != -1 &&
       static_cast<unsigned>(deviceId) > static_cast<unsigned>(MidiInCount() - 1)) {
@@ -21,7 +30,7 @@ BOOL CMidiInput::SetDevice(int deviceId) {
   m_deviceId = deviceId;
   MidiInCaps caps;
   if (MidiInGetCaps(deviceId, caps) != MidiResult::Ok) {
-    AfxMessageBox("The Midi Input Device could not be opened.");
+    AfxMessageBox(kCannotOpen);
     return FALSE;
   }
   m_manufacturerId = caps.manufacturerId;
@@ -41,6 +50,12 @@ BOOL CMidiInput::Open() {
   m_port = std::move(port);
   m_state = kOpen;
   return TRUE;
+}
+
+BOOL CMidiInput::OpenOrReport() {
+  if (Open()) return TRUE;
+  AfxMessageBox(kCannotOpen);
+  return FALSE;
 }
 
 void CMidiInput::EmptyQueue() {

@@ -26,8 +26,10 @@ public:
   CMidiInput(const CMidiInput&) = delete;
   CMidiInput& operator=(const CMidiInput&) = delete;
 
-  // Chooses the device and reads its capabilities; errors are shown.
-  BOOL SetDevice(int deviceId);
+  // Chooses the device and reads its capabilities; errors are shown. With quietWhenNone and
+  // no input port on the system the device is chosen without a word (FALSE): most users have
+  // no MIDI keyboard, and OpenOrReport tells them when something needs one.
+  BOOL SetDevice(int deviceId, bool quietWhenNone = false);
   int GetDevice() const { return m_deviceId; }
   CString GetDeviceName() const { return m_name; }
   WORD GetManufacturerId() const { return m_manufacturerId; }
@@ -37,6 +39,8 @@ public:
 
   // Open and Start report nothing; the input then stays closed or unstarted.
   BOOL Open();
+  // Open for a command that needs input: a failure shows the device message.
+  BOOL OpenOrReport();
   // Empties the queue and starts the device; nothing when closed or already started.
   BOOL Start();
   void Stop();

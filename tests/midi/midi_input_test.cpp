@@ -63,6 +63,29 @@ TEST_F(MidiInputTest, DeviceChoiceAndItsErrors) {
   EXPECT_FALSE(in.IsOpen());
 }
 
+// The start-up choice says nothing when the system has no input port at all; what needs
+// input then reports it. With a port whose capabilities fail, start-up still reports.
+TEST_F(MidiInputTest, StartUpIsQuietWithoutAnyInputPort) {
+  CMidiInput in(frame.GetSafeHwnd());
+  SetMidiDriver(std::make_shared<CCaptureMidiDriver>());
+  EXPECT_FALSE(in.SetDevice(0, true));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(in.GetDevice(), 0);
+  EXPECT_FALSE(in.OpenOrReport());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "The Midi Input Device could not be opened.");
+
+  SetMidiDriver(driver);
+  driver->SetCapsResult(0, MidiResult::DeviceError);
+  EXPECT_FALSE(in.SetDevice(0, true));
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text, "The Midi Input Device could not be opened.");
+  driver->SetCapsResult(0, MidiResult::Ok);
+  EXPECT_TRUE(in.SetDevice(0, true));
+  EXPECT_TRUE(in.OpenOrReport());
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
 TEST_F(MidiInputTest, MessagesQueueAndTheFirstIsAnnounced) {
   CMidiInput in(frame.GetSafeHwnd());
   ASSERT_TRUE(in.SetDevice(0));
