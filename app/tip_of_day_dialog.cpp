@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/dialog_art.h"
+#include "platform/core/data_files.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/ui/resources.h"
@@ -48,12 +49,18 @@ CString FileCreationTimeText(const char* path) {
 CTipOfDayDialog::CTipOfDayDialog(QWidget* parent) : CDialog(IDD, parent) {
   m_bStartup = GetProfileInt(kSection, kStartUp, 0) == 0 ? TRUE : FALSE;
   long pos = GetProfileInt(kSection, kFilePos, 0);
-  m_pStream = std::fopen(kTipsFile, "r");
+  // The current directory's tips first, then the program's own.
+  std::string path = kTipsFile;
+  m_pStream = std::fopen(path.c_str(), "r");
+  if (!m_pStream) {
+    path = qvx::FindDataFile(kTipsFile);
+    if (!path.empty()) m_pStream = std::fopen(path.c_str(), "r");
+  }
   if (!m_pStream) {
     m_strTip = AfxLoadString(IDS_FILE_ABSENT);
     return;
   }
-  CString stamp = FileCreationTimeText(kTipsFile);
+  CString stamp = FileCreationTimeText(path.c_str());
   if (stamp != GetProfileString(kSection, kTimeStamp)) {
     pos = 0;
     WriteProfileString(kSection, kTimeStamp, stamp);

@@ -1,5 +1,5 @@
 #pragma once
-// The tip of the day: one line of "tips.txt" (in the current directory) per opening,
+// The tip of the day: one line of "tips.txt" (in the current directory, else the program's own) per opening,
 // walking through the file from one start of the program to the next.
 #include <cstdio>
 

@@ -25,7 +25,7 @@ QStringList CandidateDirs() {
   QStringList dirs;
   if (QCoreApplication::instance()) {
     QString app = QCoreApplication::applicationDirPath();
-    dirs << app + "/fonts" << app;
+    dirs << app + "/fonts" << app << app + "/../share/qvx20/fonts";
   }
 #ifdef QVX_MUSIC_FONT_DIR
   dirs << QStringLiteral(QVX_MUSIC_FONT_DIR);
