@@ -76,6 +76,18 @@ BOOL CMidiOutput::Open() {
   return FALSE;
 }
 
+BOOL CMidiOutput::PrepareToSound() {
+  if (!Open()) return FALSE;
+  std::string error;
+  {
+    std::lock_guard lock(m_deviceMutex);
+    if (!m_device || m_device->Prepare()) return m_device != nullptr;
+    error = m_device->LastError();
+  }
+  ShowError(error.empty() ? "The MIDI device could not be opened." : error);
+  return FALSE;
+}
+
 bool CMidiOutput::IsOpen() const {
   std::lock_guard lock(m_deviceMutex);
   return m_device != nullptr;
@@ -164,7 +176,7 @@ void CMidiOutput::AddEvent(const NotePreviewEvent& event) {
 
 void CMidiOutput::PlayList() {
   CQVXMidiCollection::SortAndComputeDeltas(m_list);
-  if (!Open()) return;
+  if (!PrepareToSound()) return;
   // A list still playing ends first; its thread owns its own copy.
   StopList();
   m_listStop = 0;
@@ -211,6 +223,8 @@ void CMidiOutput::ListThread(MidiEventList list) {
 void CMidiOutput::PlayCollection(CQVXMidiCollection& context) {
   // A song still playing ends first.
   StopSong();
+  // A device that cannot sound is reported; the song still runs, silent, to its end.
+  if (IsOpen()) PrepareToSound();
   m_context = &context;
   {
     // The thread itself sends through the output, whose lock keeps the device alive.

@@ -42,6 +42,8 @@ public:
   virtual void SetVolume(DWORD /*volume*/) {}
   // The text of the last Open or SendShort failure; empty after a success.
   virtual std::string LastError() const { return {}; }
+  // Ready to sound now (a device that starts late starts); false with LastError set.
+  virtual bool Prepare() { return true; }
 };
 
 // Accepts and drops everything.
@@ -82,6 +84,9 @@ public:
 
   // Opens the device when closed (nonzero when open afterwards); a failure is shown.
   BOOL Open();
+  // Opens and makes the device ready to sound before a playback thread starts, so that a
+  // device that starts late (the built-in synthesizer) does so here and its failure is shown.
+  BOOL PrepareToSound();
   // Always 0: callers then Open, which does nothing for an open device.
   BOOL IsDeviceOpen() const { return 0; }
   void Close();

@@ -23,6 +23,11 @@ void CSystemMidiOutDevice::SetVolume(DWORD volume) {
   m_last = m_port ? m_port->SetVolume(volume) : MidiResult::DeviceError;
 }
 
+bool CSystemMidiOutDevice::Prepare() {
+  m_last = m_port ? m_port->Prepare() : MidiResult::DeviceError;
+  return m_last == MidiResult::Ok;
+}
+
 std::string CSystemMidiOutDevice::LastError() const {
   return m_last == MidiResult::Ok ? std::string() : MidiResultText(m_last);
 }

@@ -15,6 +15,7 @@ public:
   bool GetCaps(int deviceId, MidiOutCaps& caps) override;
   // left | right << 16; the device's capabilities say whether it applies.
   void SetVolume(DWORD volume) override;
+  bool Prepare() override;
   std::string LastError() const override;
   // The result of the last Open, SendShort, Reset or SetVolume; MidiResultText gives its text.
   MidiResult LastResult() const { return m_last; }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/midi/alsa_ports.h"
+#include "platform/midi/lazy_port.h"
 #include "platform/midi/synthesizer.h"
 
 std::string MidiResultText(MidiResult result) {
@@ -38,10 +39,11 @@ public:
   }
   MidiResult OpenOutput(int deviceId, std::unique_ptr<IMidiOutPort>& port) override {
     if (deviceId == kMidiMapper) {
-      MidiResult result = MidiResult::Ok;
-      CSynthesizer* synth = CSynthesizer::Shared(result);
-      if (!synth) return result;
-      port = MakeSynthesizerPort(*synth);
+      // The synthesizer and its audio driver start with the first note that sounds.
+      port = MakeLazyPort([](MidiResult& result) -> std::unique_ptr<IMidiOutPort> {
+        CSynthesizer* synth = CSynthesizer::Shared(result);
+        return synth ? MakeSynthesizerPort(*synth) : nullptr;
+      });
       return MidiResult::Ok;
     }
     return AlsaOpenOutput(deviceId, port);

@@ -49,6 +49,8 @@ public:
   virtual MidiResult Reset() = 0;
   // left | right << 16, each 0 (silent) to 0xFFFF (full).
   virtual MidiResult SetVolume(DWORD volume) = 0;
+  // Makes the port ready to sound now (a port that opens its device late opens it).
+  virtual MidiResult Prepare() { return MidiResult::Ok; }
 };
 
 // Receives each incoming short message (packed as above) and its time in milliseconds

@@ -289,3 +289,28 @@ TEST(MidiOutput, ARefusedMessageIsShownOnlyOnTheUserInterfacePaths) {
   EXPECT_TRUE(out.IsOpen());  // nothing else changes
   CMidiOutput::SetDeviceFactory(nullptr);
 }
+
+// A device that starts late fails when the first list is to sound: the list waits and the
+// device's own message is shown.
+TEST(MidiOutput, ADeviceThatCannotStartSoundingIsReportedBeforeAListPlays) {
+  struct LateFailing : CNullMidiOutDevice {
+    bool Prepare() override {
+      ++prepares;
+      return false;
+    }
+    std::string LastError() const override { return prepares ? "No sound font." : ""; }
+    int prepares = 0;
+  };
+  CMidiOutput::SetDeviceFactory([](int) { return std::make_unique<LateFailing>(); });
+  CCapturingMessageBox boxes;
+  CMidiOutput out;
+  ASSERT_TRUE(out.Open());  // opening stays cheap and succeeds
+  EXPECT_TRUE(boxes.shown.empty());
+  out.AddEvent(NotePreviewEvent{0x643C90, 0, 0x81, 9});
+  out.PlayList();
+  EXPECT_FALSE(out.IsPlaying());
+  EXPECT_EQ(out.GetList().size(), 1u);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "No sound font.");
+  CMidiOutput::SetDeviceFactory(nullptr);
+}
