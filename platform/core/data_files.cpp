@@ -1,6 +1,7 @@
 #include "platform/core/data_files.h"
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -13,13 +14,25 @@ std::string WithSlash(const fs::path& p) {
   return s;
 }
 
+std::mutex gMutex;
+std::optional<std::vector<std::string>> gOverride;
+
 bool IsInside(const fs::path& p, const fs::path& folder) {
   auto rel = p.lexically_relative(folder);
   return !rel.empty() && *rel.begin() != "..";
 }
 }  // namespace
 
+void OverrideDataFolders(std::optional<std::vector<std::string>> folders) {
+  std::lock_guard lock(gMutex);
+  gOverride = std::move(folders);
+}
+
 std::vector<std::string> DataFolders() {
+  {
+    std::lock_guard lock(gMutex);
+    if (gOverride) return *gOverride;
+  }
   std::vector<std::string> out;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

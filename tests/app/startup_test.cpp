@@ -585,3 +585,27 @@ TEST_F(StartupTest, RestButtonsPutARestAtTheInsertPosition) {
   EXPECT_EQ(first->GetDuration(), 120);
   EXPECT_EQ(song->GetInsertTick(), 120);  // the position moves on past the rest
 }
+
+// Most users have no MIDI keyboard: without any input port the program starts without a
+// word. A port whose capabilities cannot be read is still reported at start.
+TEST_F(StartupTest, StartUpIsQuietWithoutMidiInputPorts) {
+  midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1), std::vector<MidiInCaps>{});
+  SetMidiDriver(midi);
+  {
+    CCapturingMessageBox boxes;
+    Start();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_FALSE(Frame().GetMidiInput()->OpenOrReport());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The Midi Input Device could not be opened.");
+  }
+  app.reset();
+  midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1), std::vector<MidiInCaps>(1));
+  midi->SetCapsResult(0, MidiResult::DeviceError);
+  SetMidiDriver(midi);
+  CCapturingMessageBox boxes;
+  Start();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "The Midi Input Device could not be opened.");
+}

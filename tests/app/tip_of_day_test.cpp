@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tip_of_day_dialog.h"
+#include "platform/core/data_files.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/ui/resources.h"
@@ -22,9 +23,12 @@ protected:
     SetProfilePath(dir.filePath("profile.ini").toStdString());
     previousDir = QDir::currentPath();
     QDir::setCurrent(dir.path());
+    // The program's own tips stay out of the way unless a test names a folder.
+    qvx::OverrideDataFolders(std::vector<std::string>{});
   }
   void TearDown() override {
     CDialog::s_modalHook = nullptr;
+    qvx::OverrideDataFolders(std::nullopt);
     QDir::setCurrent(previousDir);
     SetProfilePath("");
   }
@@ -146,4 +150,17 @@ TEST(TipTimeStamp, ClassicCalendarText) {
                   .hasMatch())
       << text.toStdString();
   EXPECT_EQ(FileCreationTimeText(dir.filePath("missing").toLocal8Bit().constData()), "");
+}
+
+// Without tips in the current directory the program's own file is read.
+TEST_F(TipOfDayTest, TheProgramsOwnTipsWhenTheCurrentDirectoryHasNone) {
+  QTemporaryDir data;
+  QFile f(data.filePath("tips.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Shipped tip\n");
+  f.close();
+  qvx::OverrideDataFolders(std::vector<std::string>{data.path().toStdString() + "/"});
+  EXPECT_EQ(NextOpening(), "Shipped tip\n");
+  WriteTips("Own tip\n");
+  EXPECT_EQ(NextOpening(), "Own tip\n");
 }
