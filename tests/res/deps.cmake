@@ -1,0 +1,1 @@
+set(QVX_TEST_DEPS qvx_chord_table)
