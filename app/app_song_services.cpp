@@ -2,6 +2,7 @@
 
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
+#include "dialogs/settings_sheets.h"
 
 namespace {
 CMainFrame* MainFrame() {
@@ -25,6 +26,20 @@ int CAppSongServices::GetNoteDuration() const {
   CMainFrame* frame = MainFrame();
   return frame ? frame->GetNoteDuration() : CSongServices::GetNoteDuration();
 }
+
+bool CAppSongServices::RunSelectTrackDialog(CQVX20Doc& doc, int* track) { return ::RunSelectTrackDialog(doc, track); }
+
+void CAppSongServices::RunTrackSettings(CQVX20Doc& doc, bool tuningPageOnly) {
+  RunTrackSettingsSheet(doc, tuningPageOnly);
+}
+
+void CAppSongServices::RunFileInformation(CQVX20Doc& doc) { RunFileInformationSheet(doc); }
+
+void CAppSongServices::RunPlaybackSettings(CQVX20Doc& doc) { RunPlaybackSettingsSheet(doc); }
+
+void CAppSongServices::RunPageSetup(CQVX20Doc& doc) { RunPageSetupSheet(doc); }
+
+void CAppSongServices::RunTempos(CQVX20Doc& doc) { RunTemposDialog(doc); }
 
 void InstallAppSongServices() {
   static CAppSongServices services;

@@ -1,7 +1,7 @@
 #pragma once
 // The program's side of what songs ask of it: program changes through the main frame's
-// output, the main frame's copy buffer, its note length and the "Note Length Control"
-// setting.
+// output, the main frame's copy buffer, its note length, the "Note Length Control"
+// setting and the song's settings dialogs.
 #include "model/song_services.h"
 
 class CAppSongServices : public CSongServices {
@@ -10,6 +10,12 @@ public:
   int GetLengthControl() const override;
   CClipBuffer* GetCopyBuffer() override;
   int GetNoteDuration() const override;
+  bool RunSelectTrackDialog(CQVX20Doc& doc, int* track) override;
+  void RunTrackSettings(CQVX20Doc& doc, bool tuningPageOnly) override;
+  void RunFileInformation(CQVX20Doc& doc) override;
+  void RunPlaybackSettings(CQVX20Doc& doc) override;
+  void RunPageSetup(CQVX20Doc& doc) override;
+  void RunTempos(CQVX20Doc& doc) override;
 };
 
 // Installs the program's services for every song (once, at start-up).

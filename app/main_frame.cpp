@@ -19,6 +19,8 @@
 #include "app/qvx20_app.h"
 #include "app/tool_symbols.h"
 #include "app/toolbar_art.h"
+#include "dialogs/countdown_timer.h"
+#include "dialogs/settings_sheets.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
@@ -198,6 +200,8 @@ void CMainFrame::OnBrowser() {
 void CMainFrame::RegisterCommands() {
   CCommandMap& m = m_commandMap;
   m.On(cmd::Browser, [this] { OnBrowser(); });
+  m.On(cmd::CountdownTimer, [this] { OnCountdownTimer(); });
+  m.On(cmd::Options, [this] { RunOptionsSheet(this); });
   m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });
   m.On(cmd::Triplet, [this] { m_tools.OnTripletButton(); });
   m.On(cmd::Dotted, [this] { m_tools.OnDottedButton(); });
@@ -482,4 +486,16 @@ void CMainFrame::DestroyFrame() {
   // The output's threads end before anything they use goes.
   if (m_pMidiOutput) m_pMidiOutput->Stop();
   CMDIFrameWnd::DestroyFrame();
+}
+
+void CMainFrame::OnCountdownTimer() {
+  if (m_pTimer) {
+    m_pTimer->showNormal();
+    m_pTimer->raise();
+    m_pTimer->activateWindow();
+    return;
+  }
+  m_pTimer = new CCountdownTimerDlg(this);
+  m_pTimer->m_onDestroyed = [this] { m_pTimer = nullptr; };
+  m_pTimer->Create();
 }

@@ -21,6 +21,7 @@ class CNote2;
 class CMidiInput;
 class CQVX20Doc;
 class CChildFrame;
+class CCountdownTimerDlg;
 class QToolButton;
 
 class CMainFrame : public CMDIFrameWnd {
@@ -62,6 +63,9 @@ public:
 
   // The lesson browser (command 33007).
   void OnBrowser();
+  // The countdown timer tool window: made when none is open, else brought forward.
+  void OnCountdownTimer();
+  CCountdownTimerDlg* GetCountdownTimer() const { return m_pTimer; }
 
   // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
   void ShowEditBars(BOOL shown);
@@ -127,5 +131,6 @@ private:
   std::array<std::unique_ptr<CToolBarEx>, kBarCount> m_bars;
   std::array<bool, kBarCount> m_barShown{};  // for the six flagged bars
   QPointer<QToolButton> m_returnToNote, m_stayOnSymbol;
+  CCountdownTimerDlg* m_pTimer = nullptr;  // a child window; it clears this when it closes
   QTimer m_clockTimer;
 };

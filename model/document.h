@@ -268,6 +268,20 @@ public:
   void OnSetTuning();
   void OnTuningPreset(UINT id);
 
+  // ---- Song settings: information, playback, page setup and tempos ----
+  static constexpr UINT kCmdFileInformation = 33050, kCmdDocumentSettings = 32994, kCmdPageSetup = 32956,
+                        kCmdTempos = 33039;
+  void SetInfoText(const CString& s) { m_strInfo = s; }
+  void SetCreatorText(const CString& s) { m_strCreator = s; }
+  void SetDescriptionText(const CString& s) { m_strDesc = s; }
+  void SetPrintScale(std::uint16_t scale) { m_printScale = scale; }
+  void SetPageSize(CSize size) { m_pageSize = size; }
+  void SetMargins(const CRect& rect) { m_margins = rect; }
+  void OnFileInformation();
+  void OnDocumentSettings();
+  void OnFilePageSetup();
+  void OnTempos();
+
   // ---- Page and stave layout ----
   // Breaks the bars into staves (rebreak) and the staves into pages (repaginate) by the
   // printable area; without either the staves and pages are only chained again.
@@ -297,6 +311,7 @@ private:
   void CreateHeadingTexts();
   void RegisterSongCommands();
   void RegisterEditCommands();
+  void RegisterSettingsCommands();
   void RenumberTracks();
   // The song file.
   void AdoptSongState(SongFileState& state);

@@ -34,6 +34,7 @@ void CQVX20Doc::RegisterSongCommands() {
   m_commandMap.On(kCmdStandardTuning, [this] { OnTuningPreset(kCmdStandardTuning); });
   m_commandMap.On(kCmdEbTuning, [this] { OnTuningPreset(kCmdEbTuning); });
   RegisterEditCommands();
+  RegisterSettingsCommands();
 }
 
 CTrackBase* CQVX20Doc::GetTrack(int i) const {

@@ -31,6 +31,12 @@ public:
   // The modal "Track Settings" sheet: its three pages, or the tuning page alone. The
   // pages apply their changes themselves.
   virtual void RunTrackSettings(CQVX20Doc& doc, bool tuningPageOnly) {}
+  // The modal "File Information", "Playback Settings" and page setup sheets and the
+  // Tempos dialog; each applies its changes to the song itself.
+  virtual void RunFileInformation(CQVX20Doc& doc) {}
+  virtual void RunPlaybackSettings(CQVX20Doc& doc) {}
+  virtual void RunPageSetup(CQVX20Doc& doc) {}
+  virtual void RunTempos(CQVX20Doc& doc) {}
 };
 
 // Installs the program's services (null: the defaults); returns the previous ones.

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "platform/gdi/font_names.h"
+#include "platform/ui/dialog_controls.h"
 #include "platform/ui/resources.h"
 
 namespace {
@@ -20,6 +22,7 @@ CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString()))
 }  // namespace
 
 void DDX_Check(CDataExchange& dx, UINT id, BOOL& value) {
+  if (dx.m_bFail) return;
   auto* box = qobject_cast<QCheckBox*>(dx.m_pDlgWnd->GetDlgItem(id));
   if (!box) return;
   if (dx.m_bSaveAndValidate) value = box->isChecked() ? 1 : 0;
@@ -27,6 +30,7 @@ void DDX_Check(CDataExchange& dx, UINT id, BOOL& value) {
 }
 
 void DDX_Text(CDataExchange& dx, UINT id, CString& value) {
+  if (dx.m_bFail) return;
   QWidget* w = dx.m_pDlgWnd->GetDlgItem(id);
   if (auto* label = qobject_cast<QLabel*>(w)) {
     if (dx.m_bSaveAndValidate) value = FromUi(label->text());
@@ -34,6 +38,10 @@ void DDX_Text(CDataExchange& dx, UINT id, CString& value) {
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     if (dx.m_bSaveAndValidate) value = FromUi(edit->text());
     else edit->setText(ToUi(value));
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+    // Multi-line boxes keep the program's CR LF line ends.
+    if (dx.m_bSaveAndValidate) value = FromUi(text->toPlainText().replace("\n", "\r\n"));
+    else text->setPlainText(ToUi(value).remove('\r'));
   }
 }
 
@@ -86,11 +94,15 @@ void CDialog::CreateControls() {
       auto* f = new QFrame(this);
       f->setFrameStyle(QFrame::Box | (item.HasStyle("sunken") ? QFrame::Sunken : QFrame::Plain));
       w = f;
+    } else if ((w = CreateTemplateControl(item, this))) {
     } else {
       auto* label = new QLabel(ToUi(item.text), this);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      label->setAlignment((item.HasStyle("center") ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+      label->setAlignment((item.HasStyle("center")  ? Qt::AlignHCenter
+                           : item.HasStyle("right") ? Qt::AlignRight
+                                                    : Qt::AlignLeft) |
+                          Qt::AlignTop);
       w = label;
     }
     if (auto* b = qobject_cast<QPushButton*>(w); b && item.HasStyle("multiline")) {
@@ -113,7 +125,7 @@ QWidget* CDialog::GetDlgItem(UINT id) const {
 bool CDialog::UpdateData(bool save) {
   CDataExchange dx{this, save};
   DoDataExchange(dx);
-  return true;
+  return !dx.m_bFail;
 }
 
 int CDialog::DoModal() {

@@ -19,6 +19,9 @@ struct CDialogResource;
 struct CDataExchange {
   CDialog* m_pDlgWnd = nullptr;
   bool m_bSaveAndValidate = false;
+  // Set by the first validation that refused a value (its message has been shown); the
+  // exchanges after it do nothing.
+  bool m_bFail = false;
 };
 
 // Check boxes: 0 or 1.
@@ -38,7 +41,8 @@ public:
   void EndDialog(int result);
   // The control of the template with this id, or null.
   QWidget* GetDlgItem(UINT id) const;
-  // Runs DoDataExchange; saving takes the controls' values into the members.
+  // Runs DoDataExchange; saving takes the controls' values into the members. False when a
+  // validation refused a value (the focus is then on its control).
   bool UpdateData(bool save = true);
   UINT GetTemplateId() const { return m_templateId; }
 

@@ -71,6 +71,10 @@ bool ParseDialogItem(const QJsonValue& v, CDialogItemResource& item) {
   item.cx = rect[2].toInt();
   item.cy = rect[3].toInt();
   item.text = ToProgramText(o.value("text").toString());
+  for (const QJsonValue& e : o.value("entries").toArray()) {
+    if (!e.isString()) return false;
+    item.entries.push_back(ToProgramText(e.toString()));
+  }
   return ParseStyles(o.value("styles"), item.styles);
 }
 

@@ -19,10 +19,11 @@ struct CMenuItemResource {
 // One control of a dialog template; positions and sizes in dialog units.
 struct CDialogItemResource {
   UINT id = 0;        // 0: a static that nothing refers to
-  std::string kind;   // "button", "defbutton", "check", "static", "frame"
+  std::string kind;   // "button", "defbutton", "check", "static", "frame", and dialog_controls.h's
   int x = 0, y = 0, cx = 0, cy = 0;
   CString text;
   std::vector<std::string> styles;  // "hidden", "multiline", "center", "picture", "sunken"
+  std::vector<CString> entries;     // the list of a combo box or list box
   bool HasStyle(const std::string& style) const;
 };
 

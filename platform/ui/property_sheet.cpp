@@ -1,0 +1,187 @@
+#include "platform/ui/property_sheet.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/gdi/font_names.h"
+
+namespace {
+QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
+}  // namespace
+
+CPropertyPage::CPropertyPage(UINT templateId) : CDialog(templateId) {}
+
+CString CPropertyPage::GetTitle() const { return CString(Utf8ToCp1252(windowTitle().toStdString())); }
+
+void CPropertyPage::SetModified(BOOL changed) {
+  m_modified = changed;
+  if (m_pSheet) m_pSheet->OnPageChanged();
+}
+
+void CPropertyPage::Create() {
+  if (m_created) return;
+  m_created = true;
+  OnInitDialog();
+}
+
+CPropertySheet::CPropertySheet(const CString& caption, QWidget* parent, UINT selectPage)
+    : QDialog(parent), m_active(static_cast<int>(selectPage)) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetTitle(caption);
+  QFont font(QString::fromStdString(qvx::SubstituteFontFace("MS Sans Serif")));
+  font.setPixelSize(8 * 96 / 72);
+  setFont(font);
+}
+
+CPropertySheet::~CPropertySheet() {
+  // The pages belong to the caller: those still alive leave before the tab widget goes.
+  m_running = false;
+  for (CPropertyPage* p : m_pages) {
+    if (!p) continue;
+    p->setParent(nullptr);
+    p->m_pSheet = nullptr;
+  }
+}
+
+void CPropertySheet::SetTitle(const CString& caption) { setWindowTitle(ToUi(caption)); }
+
+void CPropertySheet::AddPage(CPropertyPage* page) {
+  page->m_pSheet = this;
+  m_pages.push_back(page);
+  if (m_built) m_tabs->addTab(page, ToUi(page->GetTitle()));
+}
+
+CPropertyPage* CPropertySheet::GetPage(int index) const {
+  return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)] : nullptr;
+}
+
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(m_active); }
+
+void CPropertySheet::Build() {
+  if (m_built) return;
+  m_built = true;
+  auto* column = new QVBoxLayout(this);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  m_tabs = new QTabWidget(this);
+  for (CPropertyPage* p : m_pages)
+    if (p) m_tabs->addTab(p, ToUi(p->GetTitle()));
+  column->addWidget(m_tabs);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  const struct {
+    UINT id;
+    const char* text;
+  } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
+  for (const auto& b : buttons) {
+    auto* button = new QPushButton(b.text, this);
+    button->setAutoDefault(false);
+    button->setDefault(b.id == IDOK);
+    connect(button, &QPushButton::clicked, this, [this, id = b.id] { PressButton(id); });
+    row->addWidget(button);
+    if (b.id == ID_APPLY_NOW) m_apply = button;
+  }
+  m_apply->setEnabled(false);
+  column->addLayout(row);
+  if (m_active < 0 || m_active >= GetPageCount()) m_active = 0;
+  if (CPropertyPage* p = GetActivePage()) {
+    m_switching = true;
+    m_tabs->setCurrentIndex(m_active);
+    m_switching = false;
+    p->Create();
+    p->OnSetActive();
+  }
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (!m_running || m_switching || index == m_active) return;
+    if (!SetActivePage(index)) {
+      m_switching = true;
+      m_tabs->setCurrentIndex(m_active);
+      m_switching = false;
+    }
+  });
+}
+
+bool CPropertySheet::SetActivePage(int index) {
+  CPropertyPage* next = GetPage(index);
+  if (!next) return false;
+  if (!m_built) {
+    m_active = index;
+    return true;
+  }
+  if (index != m_active) {
+    if (CPropertyPage* current = GetActivePage(); current && current->IsCreated() && !current->OnKillActive())
+      return false;
+    m_active = index;
+    m_switching = true;
+    m_tabs->setCurrentIndex(index);
+    m_switching = false;
+  }
+  next->Create();
+  next->OnSetActive();
+  return true;
+}
+
+bool CPropertySheet::ApplyPages() {
+  if (CPropertyPage* current = GetActivePage(); current && current->IsCreated() && !current->OnKillActive())
+    return false;
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CPropertyPage* p = m_pages[static_cast<std::size_t>(i)];
+    if (!p || !p->IsCreated()) continue;
+    if (!p->OnApply()) {
+      SetActivePage(i);
+      return false;
+    }
+  }
+  return true;
+}
+
+void CPropertySheet::PressButton(UINT id) {
+  if (id == IDOK) {
+    if (ApplyPages()) End(IDOK);
+  } else if (id == IDCANCEL) {
+    for (CPropertyPage* p : m_pages)
+      if (p && p->IsCreated()) p->OnReset();
+    End(IDCANCEL);
+  } else if (id == ID_APPLY_NOW) {
+    if (!IsApplyEnabled()) return;
+    if (ApplyPages()) {
+      for (CPropertyPage* p : m_pages)
+        if (p) p->m_modified = FALSE;
+      OnPageChanged();
+    }
+  }
+}
+
+bool CPropertySheet::IsApplyEnabled() const { return m_apply && m_apply->isEnabled(); }
+
+void CPropertySheet::OnPageChanged() {
+  if (!m_apply) return;
+  bool any = false;
+  for (CPropertyPage* p : m_pages) any = any || (p && p->IsModified());
+  m_apply->setEnabled(any);
+}
+
+void CPropertySheet::End(int result) {
+  m_result = result;
+  m_ended = true;
+  QDialog::done(result);
+}
+
+int CPropertySheet::DoModal() {
+  m_ended = false;
+  m_result = IDCANCEL;
+  Build();
+  m_running = true;
+  OnInitDialog();
+  if (s_modalHook) {
+    show();
+    s_modalHook(*this);
+    if (!m_ended) PressButton(IDCANCEL);
+    hide();
+  } else {
+    exec();
+  }
+  m_running = false;
+  return m_result;
+}
