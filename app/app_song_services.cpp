@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "dialogs/settings_sheets.h"
+#include "app/song_transport.h"
 
 namespace {
 CMainFrame* MainFrame() {
@@ -40,6 +41,10 @@ void CAppSongServices::RunPlaybackSettings(CQVX20Doc& doc) { RunPlaybackSettings
 void CAppSongServices::RunPageSetup(CQVX20Doc& doc) { RunPageSetupSheet(doc); }
 
 void CAppSongServices::RunTempos(CQVX20Doc& doc) { RunTemposDialog(doc); }
+
+std::unique_ptr<ISongTransport> CAppSongServices::CreateTransport(CQVX20Doc& doc) {
+  return std::make_unique<CSongTransport>(doc, MainFrameTransportHost());
+}
 
 void InstallAppSongServices() {
   static CAppSongServices services;

@@ -16,6 +16,7 @@ public:
   void RunPlaybackSettings(CQVX20Doc& doc) override;
   void RunPageSetup(CQVX20Doc& doc) override;
   void RunTempos(CQVX20Doc& doc) override;
+  std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc) override;
 };
 
 // Installs the program's services for every song (once, at start-up).

@@ -454,14 +454,15 @@ void CMainFrame::OnEnableEditing() {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PLAYBACK_POS:
-      // The document's position handling arrives with playback.
+      if (m_playbackRegistered && m_pPlaybackDoc)
+        m_pPlaybackDoc->OnPlaybackPosition(static_cast<DWORD>(wParam), static_cast<std::uint64_t>(lParam));
       return 0;
     case WM_PLAYBACK_DONE:
       if (m_pMidiOutput) {
         m_pMidiOutput->Stop();
         m_pMidiOutput->Close();
       }
-      if (m_playbackRegistered && m_pPlaybackDoc) m_pPlaybackDoc->SetPlaying(FALSE);
+      if (m_playbackRegistered && m_pPlaybackDoc) m_pPlaybackDoc->OnPlaybackDone();
       return 0;
     case WM_MIDI_INPUT:
       return 0;

@@ -1,56 +1,174 @@
+// Playback timing and the song compile.
+// - BM_SendTimeError: how far from its scheduled time the song thread sends each record
+//   (microseconds, p50 / p99 / max), idle and with every core busy.
+// - BM_StopLatency: how long Stop takes while a count-in waits.
+// - BM_CompileSong: compiling a dense six-track song of 50 and 1000 bars to its event list.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "midi/midi_output.h"
-#include "midi/system_midi_device.h"
+#include "midi/qvx_midi.h"
+#include "model/document.h"
+#include "model/note.h"
+#include "model/tab_track.h"
 #include "platform/core/clock.h"
-#include "platform/midi/capture_driver.h"
 
-// How late the song thread sends, against the times its tempo and speed give: a record
-// every 24 ticks at 120 beats per minute (100 ms apart; at speed 100, 50 ms).
-static void BM_SongThreadTiming(benchmark::State& state) {
-  auto driver = std::make_shared<CCaptureMidiDriver>();
-  SetMidiDriver(driver);
-  UseSystemMidiDevices();
-  const int speed = static_cast<int>(state.range(0));
-  const double factor = (speed + 100) / 100.0;
-  constexpr int kRecords = 20;
-  double worst = 0, total = 0;
-  int measured = 0;
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// A device that notes when each message arrives.
+class TimingDevice : public IMidiOutDevice {
+public:
+  explicit TimingDevice(std::vector<Clock::time_point>* times, std::mutex* mutex) : m_times(times), m_mutex(mutex) {}
+  bool Open(int) override { return true; }
+  void Close() override {}
+  void SendShort(DWORD) override {
+    const Clock::time_point now = Clock::now();
+    std::lock_guard lock(*m_mutex);
+    m_times->push_back(now);
+  }
+  void Reset() override {}
+
+private:
+  std::vector<Clock::time_point>* m_times;
+  std::mutex* m_mutex;
+};
+
+// Keeps every core busy while it lives.
+class BusyCores {
+public:
+  explicit BusyCores(bool on) {
+    if (!on) return;
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i)
+      m_threads.emplace_back([this] {
+        volatile double x = 1;
+        while (!m_stop.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+      });
+  }
+  ~BusyCores() {
+    m_stop = true;
+    for (auto& t : m_threads) t.join();
+  }
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::vector<std::thread> m_threads;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+}  // namespace
+
+// 200 records 12 ticks apart at 120 beats per minute (50 ms apart): the error of each
+// against the first one's time plus its schedule.
+static void BM_SendTimeError(benchmark::State& state) {
+  const bool busy = state.range(0) != 0;
+  std::vector<Clock::time_point> times;
+  std::mutex mutex;
+  CMidiOutput::SetDeviceFactory([&](int) { return std::make_unique<TimingDevice>(&times, &mutex); });
+  constexpr int kRecords = 200;
+  constexpr double kMsApart = 12 * (500000 / 120000.0);
+  std::vector<double> errors;
   for (auto _ : state) {
-    driver->Clear();
+    BusyCores load(busy);
+    {
+      std::lock_guard lock(mutex);
+      times.clear();
+    }
     CMidiOutput out;
-    out.SetSpeed(speed);
     out.Open();
     CQVXMidiCollection song;
     song.m_tempo = 500000;
-    for (int i = 0; i < kRecords; ++i) song.AddEvent(MidiEvent::Make(0x90, 60, i ? 100 : 1, i * 24), false);
+    for (int i = 0; i < kRecords; ++i) song.AddEvent(MidiEvent::Make(0x90, 60, 100, i * 12), false);
     song.Sort(false);
     out.PlayCollection(song);
-    while (out.IsPlaying()) Sleep(5);
-    std::vector<CapturedMidi> events = driver->Events();
-    DWORD first = 0;
-    int n = 0;
-    for (const CapturedMidi& e : events) {
-      if (e.kind != CapturedMidi::Kind::Short) continue;
-      if (n == 0) first = e.timeMs;
-      const double due = n * 24 * (500000 / 120000.0) / factor;
-      const double late = std::abs(static_cast<double>(e.timeMs - first) - due);
-      worst = std::max(worst, late);
-      total += late;
-      ++measured;
-      ++n;
-    }
+    while (out.IsPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     out.Stop();
+    std::lock_guard lock(mutex);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      const double at = std::chrono::duration<double, std::micro>(times[i] - times[0]).count();
+      errors.push_back(std::abs(at - static_cast<double>(i) * kMsApart * 1000.0));
+    }
   }
-  state.counters["worst_ms"] = worst;
-  state.counters["mean_ms"] = measured ? total / measured : 0;
+  state.counters["p50_us"] = Percentile(errors, 0.50);
+  state.counters["p99_us"] = Percentile(errors, 0.99);
+  state.counters["max_us"] = Percentile(errors, 1.0);
   CMidiOutput::SetDeviceFactory(nullptr);
-  SetMidiDriver(nullptr);
 }
-BENCHMARK(BM_SongThreadTiming)->Arg(0)->Arg(100)->Arg(-50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SendTimeError)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Stop while a count-in of four slow clicks waits.
+static void BM_StopLatency(benchmark::State& state) {
+  CMidiOutput::SetDeviceFactory([](int) { return std::make_unique<CNullMidiOutDevice>(); });
+  std::vector<double> waits;
+  for (auto _ : state) {
+    CMidiOutput out;
+    out.Open();
+    CQVXMidiCollection song;
+    song.m_tempo = 1000000;
+    song.m_countIn = 4;
+    song.m_ticksPerClick = 120;
+    song.AddEvent(MidiEvent::Make(0x90, 60, 100, 0), false);
+    song.Sort(false);
+    out.PlayCollection(song);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const Clock::time_point before = Clock::now();
+    out.Stop();
+    waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+  }
+  state.counters["p50_ms"] = Percentile(waits, 0.5);
+  state.counters["max_ms"] = Percentile(waits, 1.0);
+  CMidiOutput::SetDeviceFactory(nullptr);
+}
+BENCHMARK(BM_StopLatency)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A song of bars x six tracks, each bar with eight eighth notes of three strings.
+static void BM_CompileSong(benchmark::State& state) {
+  const int bars = static_cast<int>(state.range(0));
+  CQVX20Doc doc;
+  doc.OnNewDocument();
+  while (doc.GetTrackCount() < 6) doc.OnTrackAdd();
+  while (doc.GetBarCount() < bars) doc.AppendMeasure(-1);
+  for (int t = 0; t < 6; ++t) {
+    auto* track = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+    track->GetVoice(0)->clear();
+    for (int b = 0; b < bars; ++b)
+      for (int i = 0; i < 8; ++i) {
+        auto e = std::make_unique<CEvent2>(track, &doc);
+        e->SetStartTick(static_cast<std::uint32_t>(b * 480 + i * 60));
+        e->SetDuration(60);
+        for (int s = 0; s < 3; ++s) {
+          CNote2 n(s);
+          n.SetMidiNoteRaw(track->GetTrackTuning().GetStringNote(s) + (i + b) % 5);
+          n.SetDuration(58);
+          e->AddNote(n);
+        }
+        track->InsertEvent(0, std::move(e));
+      }
+  }
+  doc.RebuildBarEventIndex();
+  CQVXMidi midi;
+  midi.SetDocument(&doc);
+  const bool sort = state.range(1) != 0;
+  for (auto _ : state) {
+    midi.CompileSong(0, 1, true, nullptr);
+    if (sort) midi.GetCollection().Sort(false);
+    benchmark::DoNotOptimize(midi.GetCollection().GetMainList().size());
+  }
+  state.counters["records"] = static_cast<double>(midi.GetCollection().GetMainList().size());
+}
+BENCHMARK(BM_CompileSong)->ArgNames({"bars", "sorted"})->ArgsProduct({{50, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,7 +14,10 @@ CQVXMidiCollection::CQVXMidiCollection() {
 }
 
 void CQVXMidiCollection::Append(MidiEventList& list, int growth, const MidiEvent& e) {
-  if (list.size() == list.capacity()) list.reserve(list.capacity() + static_cast<std::size_t>(std::max(growth, 1)));
+  // The growth step is the least a list grows by; it doubles beyond that, so a long song
+  // compiles in linear time.
+  if (list.size() == list.capacity())
+    list.reserve(list.capacity() + std::max(static_cast<std::size_t>(std::max(growth, 1)), list.capacity()));
   list.push_back(e);
 }
 

@@ -1,6 +1,9 @@
 #include "midi/midi_output.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/core/clock.h"
@@ -18,8 +21,19 @@ std::unique_ptr<IMidiOutDevice> MakeDevice(int deviceId) {
   return device;
 }
 
-// Milliseconds since start, as a double; the timer's wrap is taken out by the subtraction.
-double Elapsed(DWORD start) { return static_cast<double>(static_cast<DWORD>(timeGetTime() - start)); }
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds since start on the monotonic clock.
+double Elapsed(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Clock::time_point At(Clock::time_point start, double ms) {
+  return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+// A playback thread wakes at its deadlines, not a timer tick later.
+void TightTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
 
 constexpr DWORD kClickStatus = 0x99;
 }  // namespace
@@ -101,15 +115,37 @@ void CMidiOutput::Close() {
   m_device.reset();
 }
 
+void CMidiOutput::WakeThreads() {
+  std::lock_guard lock(m_wakeMutex);
+  m_wake.notify_all();
+}
+
+bool CMidiOutput::WaitUntil(std::chrono::steady_clock::time_point deadline, const std::atomic<int>& stop) {
+  // Sleeps to just before the deadline (a stop wakes it), then spins the last stretch:
+  // waking from a sleep is late by more than the timing we keep.
+  const auto sleepUntil = deadline - kSpinWindow;
+  if (Clock::now() < sleepUntil) {
+    std::unique_lock lock(m_wakeMutex);
+    if (m_wake.wait_until(lock, sleepUntil, [&] { return stop.load() != 0; })) return false;
+  }
+  while (Clock::now() < deadline)
+    if (stop.load() != 0) return false;
+  return stop.load() == 0;
+}
+
 void CMidiOutput::StopList() {
   m_listStop = 1;
+  WakeThreads();
   m_listThread.Join();
   m_listRunning = false;
 }
 
 void CMidiOutput::StopSong() {
   if (m_context) m_context->m_stop = 1;
+  WakeThreads();
   m_songThread.Join();
+  // The thread may have ended before it saw the request: none is left pending.
+  if (m_context) m_context->m_stop = 0;
   m_songRunning = false;
 }
 
@@ -187,36 +223,23 @@ void CMidiOutput::PlayList() {
 }
 
 void CMidiOutput::ListThread(MidiEventList list) {
+  TightTimerSlack();
   double msPerTick = kListMsPerTick;
-  DWORD start = timeGetTime();
-  DWORD t = 0;
-  std::size_t index = 0;
-  while (index < list.size()) {
-    DWORD now = static_cast<DWORD>(timeGetTime() - start);
-    bool ended = false;
-    while (index < list.size()) {
-      const MidiEvent& r = list[index];
-      DWORD length = static_cast<DWORD>(r.delta * msPerTick);
-      if (t + length > now) break;
-      if (r.IsTempo()) {
-        msPerTick = r.position / 120000.0;
-        ++index;
-        continue;
-      }
-      if (r.message) {
-        std::lock_guard lock(m_deviceMutex);
-        if (m_device) m_device->SendShort(r.message);
-      }
-      t += length;
-      ++index;
-      if (m_listStop.exchange(0)) {
-        ended = true;
-        break;
-      }
+  const Clock::time_point start = Clock::now();
+  double t = 0;
+  for (const MidiEvent& r : list) {
+    t += r.delta * msPerTick;
+    if (!WaitUntil(At(start, t), m_listStop)) break;
+    if (r.IsTempo()) {
+      msPerTick = r.position / 120000.0;
+      continue;
     }
-    if (ended) break;
-    if (index < list.size()) Sleep(2);
+    if (r.message) {
+      std::lock_guard lock(m_deviceMutex);
+      if (m_device) m_device->SendShort(r.message);
+    }
   }
+  m_listStop = 0;
   m_listRunning = false;
 }
 
@@ -246,6 +269,7 @@ void CMidiOutput::ForgetContext(const CQVXMidiCollection* context) {
 }
 
 void CMidiOutput::SongThread(CQVXMidiCollection* ctx) {
+  TightTimerSlack();
   const MidiEventList& list = ctx->GetMode() != 0 ? ctx->GetSecondList() : ctx->GetMainList();
   const bool loop = ctx->GetMode() < 0;
   const bool clickDuringPlay = ctx->m_clickDuringPlay != 0;
@@ -257,64 +281,71 @@ void CMidiOutput::SongThread(CQVXMidiCollection* ctx) {
     std::lock_guard lock(m_deviceMutex);
     if (m_device) m_device->SendShort(message);
   };
-  const DWORD start = timeGetTime();
+  const Clock::time_point start = Clock::now();
+  // Waits for a time in ms from the start; false once a stop is asked for (it is taken).
+  auto waitFor = [&](double ms) {
+    if (WaitUntil(At(start, ms), ctx->m_stop)) return true;
+    ctx->m_stop = 0;
+    return false;
+  };
   double t = 0.0;
   double lastClick = t;
 
-  // Count-in: the first click one click length after the start.
+  // Count-in: the first click one click length after the start; a stop ends it at once.
   for (int i = 0; i < ctx->m_countIn; ++i) {
-    for (;;) {
-      double now = Elapsed(start);
-      bool sounded = false;
-      if (t + clickLength() < now) {
-        t = now;
-        send(click | (static_cast<DWORD>(i == 0 ? 127 : 100) << 16));
-        Sleep(10);
-        send(click);
-        lastClick = t;
-        sounded = true;
-      }
-      Sleep(5);
-      if (sounded) break;
+    t += clickLength();
+    if (!waitFor(t)) goto done;
+    send(click | (static_cast<DWORD>(i == 0 ? 127 : 100) << 16));
+    lastClick = t;
+    if (!waitFor(t + kCountInClickMs)) {
+      send(click);
+      goto done;
     }
+    send(click);
   }
   if (ctx->m_countIn > 0) t = lastClick + clickLength();
 
-  std::size_t index = static_cast<std::size_t>(std::max(ctx->m_startIndex, 0));
-  const std::size_t size = list.size();
-  bool clickOn = false;
-  while (index < size) {
-    double now = Elapsed(start);
-    if (clickDuringPlay && now > lastClick + clickLength()) {
-      clickOn = !clickOn;
-      send(click | (static_cast<DWORD>(clickOn ? 127 : 0) << 16));
-      lastClick += clickOn ? 100.0 : clickLength() - 100.0;
-    }
-    for (;;) {
-      const MidiEvent& r = list[index];
-      double length = r.delta * msPerTick / ctx->m_speedFactor.load();
-      if (t + length > now) break;
-      if (r.IsTempo()) {
-        msPerTick = r.position / 120000.0;
-        if (++index >= size) goto done;
-        continue;
+  {
+    std::size_t index = static_cast<std::size_t>(std::max(ctx->m_startIndex, 0));
+    const std::size_t size = list.size();
+    bool clickOn = false;
+    while (index < size) {
+      // The next deadline: the next record's time, or the next click switch if sooner.
+      double next = t + list[index].delta * msPerTick / ctx->m_speedFactor.load();
+      // A click sounds every click length and lasts kPlayClickMs.
+      if (clickDuringPlay) next = std::min(next, lastClick + clickLength());
+      if (!waitFor(next)) break;
+      const double now = Elapsed(start);
+      if (clickDuringPlay && now >= lastClick + clickLength()) {
+        clickOn = !clickOn;
+        send(click | (static_cast<DWORD>(clickOn ? 127 : 0) << 16));
+        lastClick += clickOn ? kPlayClickMs : clickLength() - kPlayClickMs;
       }
-      if (r.message) send(r.message);
-      if (r.position)
-        ::PostMessage(window, WM_PLAYBACK_POS, static_cast<WPARAM>(r.position), static_cast<LPARAM>(r.sourceNote));
-      t += length;
-      if (++index >= size) {
-        if (!loop) {
-          ::PostMessage(window, WM_PLAYBACK_DONE, 0, 0);
-          goto done;
+      for (;;) {
+        const MidiEvent& r = list[index];
+        const double length = r.delta * msPerTick / ctx->m_speedFactor.load();
+        if (t + length > now) break;
+        if (r.IsTempo()) {
+          msPerTick = r.position / 120000.0;
+          t += length;
+          if (++index >= size) goto done;
+          continue;
         }
-        index = 0;
-        // A loop without length would never leave this pass otherwise.
-        if (ctx->m_stop.exchange(0)) goto done;
+        if (r.message) send(r.message);
+        if (r.position)
+          ::PostMessage(window, WM_PLAYBACK_POS, static_cast<WPARAM>(r.position), static_cast<LPARAM>(r.sourceNote));
+        t += length;
+        if (++index >= size) {
+          if (!loop) {
+            ::PostMessage(window, WM_PLAYBACK_DONE, 0, 0);
+            goto done;
+          }
+          index = 0;
+          // A loop without length would never leave this pass otherwise.
+          if (ctx->m_stop.exchange(0)) goto done;
+        }
       }
     }
-    if (ctx->m_stop.exchange(0)) break;
-    Sleep(2);
   }
 done:
   m_songRunning = false;

@@ -3,6 +3,8 @@
 // a list thread (previews), and songs played by a song thread from a play context. The
 // device comes from a factory (none: a device that accepts everything and drops it).
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -129,6 +131,11 @@ public:
 
   // Milliseconds per tick of the list thread until a tempo record.
   static constexpr double kListMsPerTick = 5.0;
+  // How long a count-in click and a click during play sound.
+  static constexpr double kCountInClickMs = 10.0;
+  static constexpr double kPlayClickMs = 100.0;
+  // The last stretch before a record's time that a playback thread spins instead of sleeping.
+  static constexpr std::chrono::microseconds kSpinWindow{300};
 
 private:
   static float SpeedFactor(int percent);
@@ -138,6 +145,10 @@ private:
   void ListThread(MidiEventList list);
   void StopList();
   void StopSong();
+  // Wakes a playback thread that waits for its next time (a stop was asked for).
+  void WakeThreads();
+  // Waits until the deadline; false as soon as stop is set.
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline, const std::atomic<int>& stop);
 
   HWND m_owner = nullptr;
   CWorkerThread m_songThread;
@@ -157,4 +168,6 @@ private:
   mutable std::mutex m_deviceMutex;
   std::unique_ptr<IMidiOutDevice> m_device;
   std::atomic<int> m_speed{0};
+  std::mutex m_wakeMutex;
+  std::condition_variable m_wake;
 };

@@ -78,6 +78,8 @@ CQVX20Doc::CQVX20Doc(char) {
 }
 
 CQVX20Doc::~CQVX20Doc() {
+  // Playback ends before the song it reads goes.
+  m_transport.reset();
   m_pCurrentLoop = nullptr;
   m_loops.clear();
   m_selectedSymbols.clear();

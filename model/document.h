@@ -15,6 +15,7 @@
 #include "model/page.h"
 #include "model/page_layout_host.h"
 #include "model/repeat.h"
+#include "model/song_transport.h"
 #include "model/stave.h"
 #include "model/tempo_change.h"
 #include "model/track_base.h"
@@ -37,6 +38,7 @@ enum class UpdateHint : LPARAM {
 };
 
 class CDropData;
+class ISongTransport;
 class CEvent2;
 class CQVXSymbol;
 class CTabTrack;
@@ -281,6 +283,38 @@ public:
   void OnDocumentSettings();
   void OnFilePageSetup();
   void OnTempos();
+  // ---- Transport: playing, tempo, speed, metronome and loop play ----
+  static constexpr UINT kCmdRewind = 32773, kCmdPlay = 32774, kCmdEnd = 32776, kCmdStop = 32777,
+                        kCmdRecord = 33103, kCmdMetronome = 32807, kCmdInfiniteRepeats = 32806;
+  // The program's transport for this song, made on first use; null without one.
+  ISongTransport* GetTransport();
+  void OnPlay();
+  void OnStop();
+  void OnRewind();
+  void OnEnd();
+  void OnPlayRecord();
+  // Clicks silent (0) <-> sounding (1); a stored 2 or 3 becomes 0.
+  void OnMetronome();
+  std::uint8_t GetMetronomeMode() const { return m_metronomeMode; }
+  void CompileSong(int firstBar, int notesOnly);
+  void OnPlaybackPosition(DWORD position, std::uint64_t noteSerial);
+  // The output played this song's list to its end (or another song took the output).
+  void OnPlaybackDone();
+  void PreparePlayback();
+  // Stores the tempo and gives the compiler its microseconds per quarter.
+  void SetTempo(float bpm);
+  void SetSpeedPreset(int index, float factor) { m_speedPreset[index & 1] = factor; }
+  void SetNeedsCompile(int flag);
+  void SetLoopPlay(bool on) { m_loopPlay = on ? 1 : 0; }
+  BOOL GetCompileAttachedMidi() const { return m_compileAttachedMidi; }
+  // The loop (null: loop 0) becomes current, its play list is rebuilt, the score view
+  // starts at its bar; a song that plays stops first. Hint 5.
+  void SelectLoop(CQVXRepeat* loop);
+  // The play list: the events of every track's voices 1 and 2 that start within the loop
+  // (both bounds inclusive, signed). Returns the track count.
+  int BuildLoopEventList(CQVXRepeat* loop);
+  // Microseconds per quarter note of a tempo: 60,000,000 / bpm, truncated.
+  static int MicrosecondsPerQuarter(float bpm);
 
   // ---- Page and stave layout ----
   // Breaks the bars into staves (rebreak) and the staves into pages (repaginate) by the
@@ -312,6 +346,7 @@ private:
   void RegisterSongCommands();
   void RegisterEditCommands();
   void RegisterSettingsCommands();
+  void RegisterTransportCommands();
   void RenumberTracks();
   // The song file.
   void AdoptSongState(SongFileState& state);
@@ -358,5 +393,7 @@ private:
   CSize m_pageSize = kPageSize;
   BOOL m_infoChanged = 0;
   std::int16_t m_speedOffset = 0;
+  std::unique_ptr<ISongTransport> m_transport;
+  bool m_transportMade = false;
   BOOL m_bScratch = 0;
 };

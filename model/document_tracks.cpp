@@ -35,6 +35,7 @@ void CQVX20Doc::RegisterSongCommands() {
   m_commandMap.On(kCmdEbTuning, [this] { OnTuningPreset(kCmdEbTuning); });
   RegisterEditCommands();
   RegisterSettingsCommands();
+  RegisterTransportCommands();
 }
 
 CTrackBase* CQVX20Doc::GetTrack(int i) const {

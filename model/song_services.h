@@ -6,8 +6,11 @@
 #include "platform/core/bytestring.h"
 #include "platform/core/types.h"
 
+#include <memory>
+
 class CClipBuffer;
 class CQVX20Doc;
+class ISongTransport;
 
 class CSongServices {
 public:
@@ -37,6 +40,8 @@ public:
   virtual void RunPlaybackSettings(CQVX20Doc& doc) {}
   virtual void RunPageSetup(CQVX20Doc& doc) {}
   virtual void RunTempos(CQVX20Doc& doc) {}
+  // The song's playback engine; null: the transport commands do nothing.
+  virtual std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc);
 };
 
 // Installs the program's services (null: the defaults); returns the previous ones.

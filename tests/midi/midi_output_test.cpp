@@ -255,8 +255,10 @@ TEST_F(MidiOutputTest, ListThreadPlaysSortedOwnListAndEmptiesIt) {
   ASSERT_TRUE(PumpUntil([&] { return driver->Messages().size() == 1; }));
   out.AddEvent((Record(0, 0x643E90)));
   EXPECT_EQ(out.GetList().size(), 1u);
-  out.Stop();  // ends the waiting list after its next record (0.5 s on)
-  EXPECT_EQ(driver->Messages(), (std::vector<DWORD>{0x643C90, 0x3C90}));
+  // Stop ends the waiting list at once; closing the device silences the note.
+  out.Stop();
+  EXPECT_EQ(driver->Messages(), (std::vector<DWORD>{0x643C90}));
+  EXPECT_FALSE(Kinds(CapturedMidi::Kind::Reset).empty() && Kinds(CapturedMidi::Kind::Close).empty());
 }
 
 TEST_F(MidiOutputTest, ListKeptWhenTheDeviceCannotOpen) {
