@@ -1,1 +1,1 @@
-set(QVX_TEST_DEPS midi)
+set(QVX_TEST_DEPS midi platform_midi)
