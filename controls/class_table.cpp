@@ -1,0 +1,64 @@
+// The module's classes: ten controls with their property pages, and two automation objects.
+#include "controls/class_ids.h"
+#include "controls/scale_note.h"
+#include "controls/tools_module.h"
+
+namespace qvxtools {
+namespace {
+
+constexpr DWORD kControlMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
+                                     OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
+static_assert(kControlMiscStatus == 0x20191);
+
+// The controls whose classes are still to come have no factory yet.
+#define QVX_CONTROL(n, prog, type, safe, w, h)                                                   \
+  {ids::kControls[n - 1].control, "QVXTOOLS1." prog "Ctrl.1", type, ClassKind::Control, 2 * n - 1, n, \
+   kControlMiscStatus, safe, safe, w, h, ids::kControls[n - 1].page, nullptr, nullptr}
+#define QVX_PAGE(n, prog, type)                                                                   \
+  {ids::kControls[n - 1].page, "QVXTOOLS1." prog "PropPage.1", type, ClassKind::PropertyPage, 2 * n, 0, 0, \
+   false, false, 0, 0, nullptr, nullptr, nullptr}
+
+template <class T>
+CDispatchObject* Create() { return new T(); }
+template <class T>
+const CDispatchInterface* InterfaceOf() { return &T::ClassInterface(); }
+
+const CComClassEntry kEntries[] = {
+    QVX_CONTROL(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200),
+    QVX_CONTROL(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115),
+    QVX_CONTROL(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200),
+    QVX_CONTROL(4, "QVXTool4", "QVXTools.4 Control", false, 500, 200),
+    QVX_CONTROL(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50),
+    QVX_CONTROL(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50),
+    QVX_CONTROL(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50),
+    QVX_CONTROL(8, "QVXTool8", "QVXTools.Fretboard2 Control", true, 175, 100),
+    QVX_CONTROL(9, "QVXTool9", "QVXTools.Scale Name", true, 175, 60),
+    QVX_CONTROL(10, "QVXTools10", "QVXTools.10 Control", false, 100, 50),
+    QVX_PAGE(1, "QVXTool1", "QVXTools.Fretboard Module Property Page"),
+    QVX_PAGE(2, "QVXTool2", "QVXTools.Fretboard Property Page"),
+    QVX_PAGE(3, "QVXTool3", "QVXTools.3 Property Page"),
+    QVX_PAGE(4, "QVXTool4", "QVXTools.4 Property Page"),
+    QVX_PAGE(5, "QVXTool5", "QVXTools.5 Property Page"),
+    QVX_PAGE(6, "QVXTool6", "QVXTools.6 Property Page"),
+    QVX_PAGE(7, "QVXTool7", "QVXTools.7 Property Page"),
+    QVX_PAGE(8, "QVXTool8", "QVXTools.Fretboard2 Property Page"),
+    QVX_PAGE(9, "QVXTool9", "QVXTools.Scale Name Property Page"),
+    QVX_PAGE(10, "QVXTools10", "QVXTools.10 Property Page"),
+    {ids::kScaleNote, "QVXTools1.ScaleNote", "ScaleNote", ClassKind::Automation, 0, 0, 0, false, false, 0, 0,
+     nullptr, &InterfaceOf<CScaleNote>, &Create<CScaleNote>},
+    {ids::kQVXScale, "QVXTools1.QVXScale", "QVXScale", ClassKind::Automation, 0, 0, 0, false, false, 0, 0,
+     nullptr, &InterfaceOf<CQVXOleScale>, &Create<CQVXOleScale>},
+};
+
+#undef QVX_CONTROL
+#undef QVX_PAGE
+
+const CComClassTable kTable = {"QVXTools1", ids::kTypeLib, "QVXTOOLS1Lib", 1, 0,
+                               "QVXTools1 ActiveX Control module", "QVXTools1.hlp",
+                               kEntries, sizeof kEntries / sizeof kEntries[0]};
+
+}  // namespace
+
+const CComClassTable& ClassTable() { return kTable; }
+
+}  // namespace qvxtools
