@@ -3,6 +3,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/profile.h"
+
 namespace qvxtest {
 
 void FakeClock::Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, DWORD ms,
@@ -75,5 +77,8 @@ void StampingDriver::Clear() {
   m_log->messages.clear();
   m_capture->Clear();
 }
+
+TempProfile::TempProfile() { SetProfilePath(dir.filePath("profile.ini").toStdString()); }
+TempProfile::~TempProfile() { SetProfilePath(""); }
 
 }  // namespace qvxtest

@@ -2,7 +2,12 @@
 // Fixtures of the module's tests: a clock the playback thread does not wait on, a MIDI driver
 // that stamps every message with that clock before a capture device records it, and an owner
 // window that logs its messages.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -81,6 +86,26 @@ public:
     return m;
   }
   std::vector<Entry> log;
+};
+
+// Points the registration store at a fresh file for the test's length.
+struct TempStoreFixture : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    path = dir.filePath("classes.ini").toStdString();
+    setenv("QVX20_CLASS_STORE", path.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("QVX20_CLASS_STORE"); }
+  QTemporaryDir dir;
+  std::string path;
+};
+
+// A profile file of the test's own while it lives (tests that write the profile run in
+// parallel with tests that read it).
+struct TempProfile {
+  TempProfile();
+  ~TempProfile();
+  QTemporaryDir dir;
 };
 
 }  // namespace qvxtest

@@ -5,21 +5,13 @@
 #include <cstdlib>
 
 #include "controls/class_ids.h"
+#include "controls_support.h"
 #include "platform/com/com_library.h"
 #include "platform/midi/capture_driver.h"
 
 namespace {
 
-struct ModuleLibraryFixture : ::testing::Test {
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    path = dir.filePath("classes.ini").toStdString();
-    setenv("QVX20_CLASS_STORE", path.c_str(), 1);
-  }
-  void TearDown() override { unsetenv("QVX20_CLASS_STORE"); }
-  QTemporaryDir dir;
-  std::string path;
-};
+using ModuleLibraryFixture = qvxtest::TempStoreFixture;
 
 TEST_F(ModuleLibraryFixture, RegistersCreatesByProgIdInvokesAndUnregisters) {
   std::string error;

@@ -149,7 +149,6 @@ struct ScalePlayFixture : ::testing::Test {
     qvxtools::ModuleOutput().Stop();
     qvxtools::ModuleOutput().SetClock(nullptr);
     SetMidiDriver(nullptr);
-    DeleteProfileKey("Settings", "DefaultInstrument");
   }
   std::shared_ptr<FakeClock> clock;
   std::shared_ptr<StampingDriver> driver;
@@ -170,6 +169,7 @@ TEST_F(ScalePlayFixture, MajorOverCPlaysUpwardAfterTheProgramChange) {
 }
 
 TEST_F(ScalePlayFixture, EmptyFormulaSendsOnlyTheProgramChangeFromTheProfile) {
+  TempProfile profile;
   WriteProfileInt("Settings", "DefaultInstrument", 40);
   CMusicScale empty("", "none");
   empty.SetRoot("C");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "controls/class_ids.h"
+#include "controls_support.h"
 #include "platform/com/registration_store.h"
 #include "platform/core/profile.h"
 
@@ -14,6 +15,7 @@ using namespace qvxtools;
 namespace {
 
 TEST(ModuleSettings, ReadSettingsDwordTakesOnlyDataBytes) {
+  qvxtest::TempProfile profile;
   struct Case {
     const char* stored;  // null: missing
     DWORD result;
@@ -26,7 +28,6 @@ TEST(ModuleSettings, ReadSettingsDwordTakesOnlyDataBytes) {
     else DeleteProfileKey("Settings", "DefaultInstrument");
     EXPECT_EQ(ReadSettingsDword("Settings", "DefaultInstrument", 27), c.result);
   }
-  DeleteProfileKey("Settings", "DefaultInstrument");
   EXPECT_EQ(ReadSettingsDword("NoSuchSection", "MetronomeNote", 37), 37u);
 }
 
@@ -79,16 +80,7 @@ TEST(ModuleClassTable, ControlsPagesAndAutomationObjects) {
   EXPECT_EQ(t.count, 22u);
 }
 
-struct StoreFixture : ::testing::Test {
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    path = dir.filePath("classes.ini").toStdString();
-    setenv("QVX20_CLASS_STORE", path.c_str(), 1);
-  }
-  void TearDown() override { unsetenv("QVX20_CLASS_STORE"); }
-  QTemporaryDir dir;
-  std::string path;
-};
+using StoreFixture = qvxtest::TempStoreFixture;
 
 TEST_F(StoreFixture, RegisterTwiceThenUnregisterLeavesNothing) {
   ASSERT_EQ(RegisterServer(), S_OK);
