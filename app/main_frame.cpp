@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <ctime>
+#include <QCursor>
 #include <QDate>
 #include <QEvent>
 #include <QGuiApplication>
@@ -235,6 +236,7 @@ void CMainFrame::RegisterCommands() {
   m.On(cmd::NoteSelector, [] {});
   m.OnUpdate(cmd::NoteSelector, [this](CCmdUI& ui) { ui.SetCheck(m_bars[Notes] && m_bars[Notes]->isVisible()); });
   m.On(cmd::EnableEditing, [this] { OnEnableEditing(); });
+  m.On(cmd::Voices, [this] { TrackPopupMenu(kVoicesMenu, 0, QCursor::pos(), this); });
   m.OnUpdate(cmd::EnableEditing, [this](CCmdUI& ui) {
     CQVX20Doc* doc = GetActiveSong();
     ui.Enable(doc != nullptr);

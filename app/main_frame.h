@@ -27,6 +27,8 @@ class QToolButton;
 class CMainFrame : public CMDIFrameWnd {
   QVX_DECLARE_CLASS(CMainFrame, CMDIFrameWnd)
 public:
+  // The popup menus of the voices button (its first popup).
+  static constexpr UINT kVoicesMenu = 169;
   // The nine bars in member order.
   enum Bar { MainBar, TabEdit, MainEditing, Dynamics, Notes, Notes2, BarSymbols1, Graphics, Fingerings, kBarCount };
   struct BarInfo {

@@ -394,3 +394,24 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<CMenuItemResource>& items, CM
     });
   }
 }
+
+UINT TrackPopupMenu(UINT menuId, int index, const QPoint& screenPos, CMDIFrameWnd* frame, CCmdTarget* owner) {
+  const auto* items = CResources::Get().GetMenu(menuId);
+  if (!items || !frame || index < 0) return 0;
+  int popups = 0;
+  for (const auto& item : *items) {
+    if (!item.IsPopup() || popups++ != index) continue;
+    QMenu menu(frame);
+    AddItems(&menu, item.items, frame, nullptr);
+    // The chosen item is sent below, once, to the right target.
+    for (QAction* a : menu.findChildren<QAction*>()) QObject::disconnect(a, nullptr, frame, nullptr);
+    frame->UpdateMenuItems(&menu);
+    QAction* chosen = menu.exec(screenPos);
+    if (!chosen) return 0;
+    const UINT id = ActionCommandId(chosen);
+    if (!id) return 0;
+    if (!owner || !owner->OnCmdMsg(id, nullptr)) frame->SendCommand(id);
+    return id;
+  }
+  return 0;
+}

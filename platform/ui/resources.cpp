@@ -208,12 +208,16 @@ bool CResources::LoadFolder(const std::string& folder) {
   ok = LoadToolBars(t) && ok;
   ok = LoadAccelerators(a) && ok;
   ok = LoadDialogs(d) && ok;
-  // Further dialog templates, one file per group of dialogs.
-  QDir extra(QString::fromStdString(folder + "/dialogs"));
-  for (const QString& name : extra.entryList({"*.json"}, QDir::Files, QDir::Name)) {
-    QFile f(extra.filePath(name));
-    ok = f.open(QIODevice::ReadOnly) && LoadDialogs(f.readAll().toStdString()) && ok;
-  }
+  // Further dialog templates and menus (popup menus of the views), one file per group.
+  auto loadAll = [&](const char* sub, bool (CResources::*load)(const std::string&)) {
+    QDir extra(QString::fromStdString(folder + "/" + sub));
+    for (const QString& name : extra.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+      QFile f(extra.filePath(name));
+      ok = f.open(QIODevice::ReadOnly) && (this->*load)(f.readAll().toStdString()) && ok;
+    }
+  };
+  loadAll("dialogs", &CResources::LoadDialogs);
+  loadAll("menus", &CResources::LoadMenus);
   return ok;
 }
 

@@ -57,7 +57,7 @@ public:
   bool LoadAccelerators(const std::string& json);
   bool LoadDialogs(const std::string& json);
   // Loads strings.json, menus.json, toolbars.json, accelerators.json and dialogs.json from a folder
-  // (a Qt resource folder such as ":/res/ui" works too), then every dialogs/*.json; false when one
+  // (a Qt resource folder such as ":/res/ui" works too), then every dialogs/*.json and menus/*.json; false when one
   // is missing or bad.
   bool LoadFolder(const std::string& folder);
 

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -210,4 +213,28 @@ TEST(CommandLine, FormsOfTheShellCommand) {
     EXPECT_EQ(info.m_strFileName, c.file);
     EXPECT_EQ(info.m_bShowSplash, c.splash);
   }
+}
+
+// A popup menu's chosen item goes to the owner's route, or the frame's without one.
+TEST_F(FrameworkTest, PopupMenuSendsTheChosenItem) {
+  ASSERT_TRUE(CResources::Get().LoadMenus(
+      R"({"900": [{"text": "A", "items": [{"id": 9, "text": "x"}]}, {"text": "B", "items": [{"id": 1, "text": "one"}, {"id": 4, "text": "four"}]}]})"));
+  auto choose = [](int item) {
+    QTimer::singleShot(0, [item] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      menu->setActiveAction(menu->actions().at(item));
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+  };
+  choose(1);
+  EXPECT_EQ(TrackPopupMenu(900, 1, QPoint(10, 10), &main), 4u);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"main4"}));
+  g_log.clear();
+  TestChild owner;
+  choose(0);
+  EXPECT_EQ(TrackPopupMenu(900, 1, QPoint(10, 10), &main, &owner), 1u);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"child1"}));
+  EXPECT_EQ(TrackPopupMenu(900, 5, QPoint(10, 10), &main), 0u);  // no such popup
 }
