@@ -22,6 +22,8 @@
 #include "app/toolbar_art.h"
 #include "dialogs/countdown_timer.h"
 #include "dialogs/settings_sheets.h"
+#include "dialogs/chord_edit_dlg.h"
+#include "dialogs/chord_library_dlg.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
@@ -94,6 +96,7 @@ CMainFrame::CMainFrame() {
   m_tools.SetAutoReturn(GetProfileInt("Settings", "AutoReturn", 0) != 0);
   m_tools.m_showCaret = [](bool) {};  // the score view's caret arrives with the view
   RegisterCommands();
+  InstallChordDialogs();
 }
 
 CMainFrame::~CMainFrame() {
@@ -198,11 +201,24 @@ void CMainFrame::OnBrowser() {
   AfxMessageBox("The lesson browser is not available in this version.", MB_ICONINFORMATION);
 }
 
+void CMainFrame::OnChordLibrary() {
+  if (!m_chordLibrary) {
+    m_chordLibrary = new CChordLibraryDlg(this);
+    m_chordLibrary->SetDocument(GetActiveSong());
+    m_chordLibrary->Create();
+    return;
+  }
+  m_chordLibrary->show();
+  m_chordLibrary->raise();
+  m_chordLibrary->activateWindow();
+}
+
 void CMainFrame::RegisterCommands() {
   CCommandMap& m = m_commandMap;
   m.On(cmd::Browser, [this] { OnBrowser(); });
   m.On(cmd::CountdownTimer, [this] { OnCountdownTimer(); });
   m.On(cmd::Options, [this] { RunOptionsSheet(this); });
+  m.On(cmd::ChordLibrary, [this] { OnChordLibrary(); });
   m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });
   m.On(cmd::Triplet, [this] { m_tools.OnTripletButton(); });
   m.On(cmd::Dotted, [this] { m_tools.OnDottedButton(); });
@@ -478,6 +494,8 @@ void CMainFrame::OnClose() {
   if (CDocument* doc = GetActiveDocument())
     if (!doc->CanCloseFrame(this)) return;
   if (app && !app->SaveAllModified()) return;
+  // A changed chord library is not lost with the program.
+  if (m_chordLibrary && !m_chordLibrary->QuerySave()) return;
   SaveWindowPlacement(this, "MainFrm");
   WriteProfileInt("Settings", "AutoReturn", m_tools.GetAutoReturn() ? 1 : 0);
   SaveBarState("Control Bars");

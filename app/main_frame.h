@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/tool_state.h"
+#include "dialogs/chord_library_dlg.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "model/clip_buffer.h"
@@ -68,6 +69,9 @@ public:
   // The countdown timer tool window: made when none is open, else brought forward.
   void OnCountdownTimer();
   CCountdownTimerDlg* GetCountdownTimer() const { return m_pTimer; }
+  // Shows Chord Library (32932): opens the one chord library window, or brings it forward.
+  void OnChordLibrary();
+  CChordLibraryDlg* GetChordLibrary() const { return m_chordLibrary; }
 
   // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
   void ShowEditBars(BOOL shown);
@@ -134,5 +138,6 @@ private:
   std::array<bool, kBarCount> m_barShown{};  // for the six flagged bars
   QPointer<QToolButton> m_returnToNote, m_stayOnSymbol;
   CCountdownTimerDlg* m_pTimer = nullptr;  // a child window; it clears this when it closes
+  QPointer<CChordLibraryDlg> m_chordLibrary;  // the window deletes itself when closed
   QTimer m_clockTimer;
 };

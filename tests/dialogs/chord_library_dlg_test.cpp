@@ -1,0 +1,165 @@
+#include "dialogs/chord_library_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "dialogs/chord_library_wnd.h"
+#include "platform/core/data_files.h"
+#include "platform/core/file.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/profile.h"
+#include "platform/ui/resources.h"
+
+namespace {
+std::vector<std::uint8_t> LibraryBytes(std::initializer_list<const char*> names) {
+  CChordLibrary lib;
+  for (const char* n : names) {
+    auto c = std::make_unique<CQVXChord>();
+    c->SetName(n);
+    lib.AddChord(std::move(c));
+  }
+  return lib.Write();
+}
+
+class ChordLibraryWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!CResources::Get().GetDialog(CChordLibraryDlg::IDD)) CResources::Get().LoadFolder(":/res/ui");
+    ASSERT_TRUE(dir.isValid());
+    standard = Path("QvxStandard.clb");
+    SafeSaveFile(standard, LibraryBytes({"C", "G", "Am"}));
+    mine = Path("mine.clb");
+    SafeSaveFile(mine, LibraryBytes({"E", "D"}));
+    qvx::OverrideDataFolders(std::vector<std::string>{dir.path().toStdString() + "/"});
+    DeleteProfileKey("Files", "ChordLibrary");
+  }
+  void TearDown() override {
+    CChordLibraryDlg::s_fileDialogHook = nullptr;
+    CDialog::s_modalHook = nullptr;
+    qvx::OverrideDataFolders(std::nullopt);
+  }
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  // A window as the main frame opens it.
+  std::unique_ptr<CChordLibraryDlg> Open() {
+    auto dlg = std::make_unique<CChordLibraryDlg>();
+    dlg->Create();
+    return dlg;
+  }
+  void Answer(std::string path) {
+    CChordLibraryDlg::s_fileDialogHook = [path](bool) { return path; };
+  }
+
+  QTemporaryDir dir;
+  std::string standard, mine;
+};
+}  // namespace
+
+TEST_F(ChordLibraryWindow, OpensTheStandardLibraryWithItsLists) {
+  auto dlg = Open();
+  EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
+  EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + standard + ")");
+  auto* roots = qobject_cast<QListWidget*>(dlg->GetDlgItem(CChordLibraryDlg::IDC_ROOTS));
+  ASSERT_NE(roots, nullptr);
+  EXPECT_EQ(roots->count(), 18);
+  EXPECT_EQ(roots->item(3)->text(), "D-");
+  EXPECT_EQ(roots->currentRow(), -1);
+  auto* family = qobject_cast<QComboBox*>(dlg->GetDlgItem(CChordLibraryDlg::IDC_FAMILY));
+  ASSERT_NE(family, nullptr);
+  EXPECT_EQ(family->currentText(), "All");
+  // Choosing root A shows only Am.
+  roots->setCurrentRow(14);
+  EXPECT_EQ(dlg->GetGrid()->GetShown().size(), 1u);
+  EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(ChordLibraryWindow, AppendThenCloseAsksToSave) {
+  auto dlg = Open();
+  Answer(mine);
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_APPEND);
+  EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 5);
+  EXPECT_TRUE(dlg->GetGrid()->IsModified());
+  CCapturingMessageBox boxes;
+  boxes.answers = {IDCANCEL};
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dlg.get(), &escape);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Changes have been made to this library. Do you want to save it?");
+  EXPECT_TRUE(dlg->isVisible());
+  // Yes on the standard library: refused, the window stays.
+  boxes.answers = {IDYES};
+  dlg->OnClose();
+  EXPECT_EQ(boxes.shown.back().text, "You cannot make changes to the standard chord library.");
+  EXPECT_TRUE(dlg->isVisible());
+  boxes.answers = {IDNO};
+  dlg->OnClose();
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_FALSE(GetProfileString("WindowLocs", "ChordLib").empty());
+}
+
+TEST_F(ChordLibraryWindow, NewAndOpenAskBeforeDroppingChanges) {
+  auto dlg = Open();
+  dlg->GetGrid()->SetModified();
+  CCapturingMessageBox boxes;
+  boxes.answers = {IDCANCEL, IDCANCEL};
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_NEW);
+  Answer(mine);
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
+  boxes.answers = {IDNO};
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2);
+  EXPECT_EQ(dlg->GetFileName(), mine);
+  EXPECT_EQ(GetProfileString("Files", "ChordLibrary"), mine);
+  // A cancelled file dialog changes nothing.
+  Answer("");
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  EXPECT_EQ(dlg->GetFileName(), mine);
+}
+
+TEST_F(ChordLibraryWindow, AFileThatDoesNotLoadIsNotRemembered) {
+  auto dlg = Open();
+  CCapturingMessageBox boxes;
+  const std::string bad = Path("bad.clb");
+  SafeSaveFile(bad, {1, 2, 3, 4, 5, 6});
+  Answer(bad);
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "The library could not be opened.");
+  EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
+  EXPECT_TRUE(GetProfileString("Files", "ChordLibrary").empty());
+}
+
+TEST_F(ChordLibraryWindow, SaveAsFollowsTheNewFileAndReopens) {
+  auto dlg = Open();
+  CChordLibraryWnd* grid = dlg->GetGrid();
+  grid->resize(320, 300);
+  grid->ClickAt(QPoint(5, 5));
+  CDialog::s_modalHook = [](CDialog& d) { d.PressButton(IDOK); };
+  grid->OnCopyChord();
+  const std::string copy = Path("copy.clb");
+  Answer(copy);
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE_AS);
+  EXPECT_FALSE(grid->IsModified());
+  EXPECT_EQ(dlg->GetFileName(), copy);
+  EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + copy + ")");
+  EXPECT_EQ(GetProfileString("Files", "ChordLibrary"), copy);
+  dlg->OnClose();
+  auto again = Open();
+  EXPECT_EQ(again->GetGrid()->Library().GetChordCount(), 4);
+  EXPECT_EQ(again->GetFileName(), copy);
+}
+
+TEST_F(ChordLibraryWindow, MenuDeleteReachesTheGrid) {
+  auto dlg = Open();
+  dlg->GetGrid()->resize(320, 300);
+  dlg->GetGrid()->ClickAt(QPoint(5, 5));
+  dlg->OnCommand(CChordLibraryWnd::kDelete);
+  EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2);
+  EXPECT_TRUE(dlg->GetGrid()->IsModified());
+}
