@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cctype>
@@ -65,6 +66,8 @@ QWidget* CreateTemplateControl(const CDialogItemResource& item, QWidget* parent)
   if (item.kind == "spin") return new CSpinButtonCtrl(parent);
   if (item.kind == "radio") return new QRadioButton(ToUi(item.text), parent);
   if (item.kind == "group") return new QGroupBox(ToUi(item.text), parent);
+  if (item.kind == "hscroll") return new QScrollBar(Qt::Horizontal, parent);
+  if (item.kind == "vscroll") return new QScrollBar(Qt::Vertical, parent);
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 //   "spin"   an up-down control (its buddy is attached by the program)
 //   "radio"  an automatic radio button (one group per dialog)
 //   "group"  a group box with its text
+//   "hscroll", "vscroll"  a scroll bar (its range and actions are the program's)
 // plus the data exchange, validation and change notifications of these controls.
 #include <QWidget>
 #include <functional>

@@ -45,12 +45,14 @@ std::unique_ptr<CQVXChord> MakeChord(const std::string& name, int family, const 
   // Flat names spell their notes with flats.
   const bool flats = name.find('-') == 1 || name[0] == 'F';
   int lowest = 99;
+  bool open = false;
   for (int i = 0; i < kStrings; ++i) {
     const int fret = frets[static_cast<std::size_t>(i)];
     const char f = fingers[static_cast<std::size_t>(i)];
     if (f != '-' && std::string_view("1234T").find(f) == std::string_view::npos) Fail(line, "bad finger");
     if (fret < 0) continue;
     if (fret > 0) lowest = std::min(lowest, fret);
+    else open = true;
     // The table runs from the low string, the chord from the high one.
     const int string = kStrings - 1 - i;
     ChordString s;
@@ -59,8 +61,8 @@ std::unique_ptr<CQVXChord> MakeChord(const std::string& name, int family, const 
     s.spelling = flats ? 1 : 0;
     chord->SetString(string, s);
   }
-  // At the nut unless the shape sits higher up.
-  chord->SetBaseFret(static_cast<std::uint8_t>(lowest == 99 || lowest <= 1 ? 1 : lowest));
+  // At the nut when a string sounds open, else from the lowest fret.
+  chord->SetBaseFret(static_cast<std::uint8_t>(open || lowest == 99 || lowest <= 1 ? 1 : lowest));
   return chord;
 }
 }  // namespace

@@ -35,19 +35,24 @@ protected:
   }
 };
 
-CQVXChord OpenE() {
-  CQVXChord c;
+// Open E in standard tuning, fingering style 2.
+void MakeOpenE(CQVXChord& c) {
   c.SetName("E");
   const std::uint8_t notes[] = {64, 59, 56, 52, 47, 40};
   for (int i = 0; i < 6; ++i) c.SetString(i, {notes[i], 0, 0, 0});
   c.SetBaseFret(1);
   c.SetStyle(2);
-  return c;
+}
+std::vector<ChordString> OpenEStrings() {
+  CQVXChord c;
+  MakeOpenE(c);
+  return c.GetStrings();
 }
 }  // namespace
 
 TEST_F(ChordDialogs, FretboardPressRules) {
-  CQVXChord chord = OpenE();
+  CQVXChord chord;
+  MakeOpenE(chord);
   // string, fret, note after, spelling after
   const struct {
     int string, fret;
@@ -74,7 +79,7 @@ TEST_F(ChordDialogs, FretboardPressRules) {
     EXPECT_EQ(d.GetWorkingChord().GetStrings()[1].note, 59);
     d.PressButton(IDCANCEL);
   });
-  EXPECT_EQ(chord.GetStrings(), OpenE().GetStrings());
+  EXPECT_EQ(chord.GetStrings(), OpenEStrings());
 }
 
 TEST_F(ChordDialogs, BaseFretShownFromZeroAndStoredFromOne) {
@@ -86,7 +91,8 @@ TEST_F(ChordDialogs, BaseFretShownFromZeroAndStoredFromOne) {
       {1, 0, {}, 1}, {0, 0, {}, 1}, {5, 5, {-1}, 4}, {1, 0, {-1, -1}, 1}, {23, 23, {1, 1, 1}, 24}, {3, 3, {0}, 3},
   };
   for (const auto& c : cases) {
-    CQVXChord chord = OpenE();
+    CQVXChord chord;
+  MakeOpenE(chord);
     chord.SetBaseFret(static_cast<std::uint8_t>(c.stored));
     const int result = Edit(chord, [&](CChordEditDlg& d) {
       EXPECT_EQ(d.GetBaseFretValue(), c.shown);
@@ -101,7 +107,8 @@ TEST_F(ChordDialogs, BaseFretShownFromZeroAndStoredFromOne) {
 }
 
 TEST_F(ChordDialogs, TransposeKeepsNotesInRange) {
-  CQVXChord chord = OpenE();
+  CQVXChord chord;
+  MakeOpenE(chord);
   chord.SetString(5, {1, 0, 0, 0});
   chord.SetString(4, {0, 0, 0, 0});
   Edit(chord, [](CChordEditDlg& d) {
@@ -116,7 +123,8 @@ TEST_F(ChordDialogs, TransposeKeepsNotesInRange) {
 }
 
 TEST_F(ChordDialogs, AcceptTakesNameFamilyAndStyleAndKeepsUnknownOnes) {
-  CQVXChord chord = OpenE();
+  CQVXChord chord;
+  MakeOpenE(chord);
   ASSERT_EQ(Edit(chord, [](CChordEditDlg& d) {
               static_cast<QLineEdit*>(d.GetDlgItem(CChordEditDlg::IDC_NAME))->setText("Em");
               static_cast<QComboBox*>(d.GetDlgItem(CChordEditDlg::IDC_FAMILY))->setCurrentIndex(1);
@@ -138,7 +146,8 @@ TEST_F(ChordDialogs, AcceptTakesNameFamilyAndStyleAndKeepsUnknownOnes) {
 }
 
 TEST_F(ChordDialogs, FingersTypedOverThePressedString) {
-  CQVXChord chord = OpenE();
+  CQVXChord chord;
+  MakeOpenE(chord);
   Edit(chord, [](CChordEditDlg& d) {
     CChordFretWnd* board = d.GetFretboard();
     d.SetDisplay(1);
@@ -197,21 +206,21 @@ TEST_F(ChordDialogs, NameRewritingKeepsTheCaret) {
 TEST_F(ChordDialogs, EscapeInTheNameDialogKeepsTheName) {
   InstallChordDialogs();
   CQVXChordText text;
-  text.m_text = "G";
+  text.SetText("G");
   CDialog::s_modalHook = [](CDialog& d) {
     static_cast<QLineEdit*>(d.GetDlgItem(CChordNameDlg::IDC_NAME))->setText("Gm7");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&d, &escape);
   };
   text.EditProperties(0, 0, nullptr);
-  EXPECT_EQ(text.m_text, "G");
+  EXPECT_EQ(text.GetText(), "G");
   CDialog::s_modalHook = [](CDialog& d) {
     static_cast<QLineEdit*>(d.GetDlgItem(CChordNameDlg::IDC_NAME))->setText("Gb7");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&d, &enter);
   };
   text.EditProperties(0, 0, nullptr);
-  EXPECT_EQ(text.m_text, "G-7");
+  EXPECT_EQ(text.GetText(), "G-7");
 }
 
 TEST_F(ChordDialogs, LibraryInfoTextsAndLimits) {

@@ -84,18 +84,17 @@ TEST_F(ChordLibraryWindow, AppendThenCloseAsksToSave) {
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 5);
   EXPECT_TRUE(dlg->GetGrid()->IsModified());
   CCapturingMessageBox boxes;
-  boxes.answers = {IDCANCEL};
+  // Cancel, then Yes (refused: OK), then No.
+  boxes.answers = {IDCANCEL, IDYES, IDOK, IDNO};
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(dlg.get(), &escape);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "Changes have been made to this library. Do you want to save it?");
   EXPECT_TRUE(dlg->isVisible());
   // Yes on the standard library: refused, the window stays.
-  boxes.answers = {IDYES};
   dlg->OnClose();
   EXPECT_EQ(boxes.shown.back().text, "You cannot make changes to the standard chord library.");
   EXPECT_TRUE(dlg->isVisible());
-  boxes.answers = {IDNO};
   dlg->OnClose();
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_FALSE(GetProfileString("WindowLocs", "ChordLib").empty());
@@ -105,13 +104,12 @@ TEST_F(ChordLibraryWindow, NewAndOpenAskBeforeDroppingChanges) {
   auto dlg = Open();
   dlg->GetGrid()->SetModified();
   CCapturingMessageBox boxes;
-  boxes.answers = {IDCANCEL, IDCANCEL};
+  boxes.answers = {IDCANCEL, IDCANCEL, IDNO};
   dlg->OnCommand(CChordLibraryDlg::ID_FILE_NEW);
   Answer(mine);
   dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
   EXPECT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
-  boxes.answers = {IDNO};
   dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2);
   EXPECT_EQ(dlg->GetFileName(), mine);

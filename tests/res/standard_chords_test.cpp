@@ -74,6 +74,7 @@ TEST(StandardChords, DiagramsFitTheirFiveFretsAndFingers) {
       const int fret = s.note - standard.GetStringNote(i);
       if (fret == 0) {
         EXPECT_EQ(s.finger, 0) << c->GetName();
+        EXPECT_EQ(c->GetBaseFret(), 1) << c->GetName() << ": a chord with open strings sits at the nut";
         continue;
       }
       EXPECT_GE(fret - top, 0) << c->GetName();
