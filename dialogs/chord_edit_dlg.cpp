@@ -11,13 +11,11 @@
 #include "model/track_base.h"
 #include "platform/core/msgbox.h"
 #include "dialogs/chord_name_dlg.h"
+#include "platform/ui/dialog_controls.h"
 #include "views/chord_fret_wnd.h"
 
 namespace {
 constexpr int kTransposeMiddle = 50;
-
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString())); }
 }  // namespace
 
 CChordEditDlg::CChordEditDlg(QWidget* parent) : CDialog(IDD, parent), m_fretboard(new CChordFretWnd(this)) {
@@ -85,16 +83,8 @@ BOOL CChordEditDlg::OnInitDialog() {
 }
 
 void CChordEditDlg::DoDataExchange(CDataExchange& dx) {
-  if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_NAME))) {
-    if (dx.m_bSaveAndValidate) m_strName = FromUi(edit->text());
-    else edit->setText(ToUi(m_strName));
-  }
-  auto* notes = qobject_cast<QRadioButton*>(GetDlgItem(IDC_SHOW_NOTES));
-  auto* fingers = qobject_cast<QRadioButton*>(GetDlgItem(IDC_SHOW_FINGERS));
-  if (notes && fingers) {
-    if (dx.m_bSaveAndValidate) m_nDisplay = notes->isChecked() ? 0 : fingers->isChecked() ? 1 : -1;
-    else (m_nDisplay == 1 ? fingers : notes)->setChecked(true);
-  }
+  DDX_Text(dx, IDC_NAME, m_strName);
+  DDX_Radio(dx, IDC_SHOW_NOTES, m_nDisplay);
 }
 
 void CChordEditDlg::SetDisplay(int display) {

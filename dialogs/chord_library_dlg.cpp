@@ -12,6 +12,7 @@
 #include "platform/core/data_files.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
+#include "platform/ui/dialog_controls.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
@@ -19,9 +20,6 @@
 namespace {
 constexpr int kGridLeft = 50, kGridTop = 32, kGridBottomMargin = 33;
 constexpr std::size_t kChordPopup = 1;
-
-QString ToUi(const std::string& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-std::string FromUi(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
 }  // namespace
 
 CChordLibraryDlg::CChordLibraryDlg(QWidget* parent) : CDialog(IDD, parent) {
@@ -97,7 +95,7 @@ void CChordLibraryDlg::Create() {
 }
 
 void CChordLibraryDlg::SetCaption(const std::string& path) {
-  setWindowTitle(path.empty() ? QString(kCaption) : QString("Chord Library (%1)").arg(ToUi(path)));
+  setWindowTitle(path.empty() ? QString(kCaption) : QString("Chord Library (%1)").arg(QString::fromStdString(path)));
 }
 
 void CChordLibraryDlg::resizeEvent(QResizeEvent* event) {
@@ -110,12 +108,11 @@ void CChordLibraryDlg::resizeEvent(QResizeEvent* event) {
 
 void CChordLibraryDlg::OnFilterChanged() {
   ChordFilter& f = m_grid->Filter();
-  if (auto* roots = qobject_cast<QListWidget*>(GetDlgItem(IDC_ROOTS)); roots && roots->currentItem())
-    f.root = FromUi(roots->currentItem()->text());
+  if (QWidget* roots = GetDlgItem(IDC_ROOTS); roots && GetCurSel(roots) >= 0) f.root = GetItemText(roots, GetCurSel(roots));
   if (auto* family = qobject_cast<QComboBox*>(GetDlgItem(IDC_FAMILY)))
     f.family = family->currentIndex() <= 0 ? -1 : family->currentIndex() - 1;
   if (auto* ext = qobject_cast<QComboBox*>(GetDlgItem(IDC_EXTENSION)))
-    f.extension = ext->currentIndex() < 0 ? CString("All") : CString(FromUi(ext->currentText()));
+    f.extension = ext->currentIndex() < 0 ? CString("All") : GetWindowText(ext);
   m_grid->ApplyFilter();
 }
 

@@ -6,10 +6,9 @@
 #include "model/chord_text.h"
 #include "platform/gdi/font_names.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/ui/dialog_controls.h"
 
 namespace {
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString())); }
 constexpr int kFontHeight = 20;
 }  // namespace
 
@@ -18,7 +17,6 @@ CChordNameDlg::CChordNameDlg(QWidget* parent) : CDialog(IDD, parent) {
     QFont font(QString::fromStdString(qvx::SubstituteFontFace(kMusicFontFace)));
     font.setPixelSize(kFontHeight);
     edit->setFont(font);
-    edit->setMaxLength(kMaxChars);
     connect(edit, &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
   }
 }
@@ -40,19 +38,17 @@ BOOL CChordNameDlg::OnInitDialog() {
 }
 
 void CChordNameDlg::DoDataExchange(CDataExchange& dx) {
-  auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_NAME));
-  if (!edit) return;
-  if (dx.m_bSaveAndValidate) m_strName = FromUi(edit->text()).substr(0, kMaxChars);
-  else edit->setText(ToUi(m_strName.substr(0, kMaxChars)));
+  DDX_Text(dx, IDC_NAME, m_strName);
+  DDV_MaxChars(dx, IDC_NAME, m_strName, kMaxChars);
 }
 
 void CChordNameDlg::OnNameChanged() {
   auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_NAME));
-  const CString typed = FromUi(edit->text());
+  const CString typed = GetWindowText(edit);
   m_strName = RewriteAccidentals(typed);
   if (m_strName == typed) return;
   const int caret = edit->cursorPosition();
-  edit->setText(ToUi(m_strName));
+  SetWindowText(edit, m_strName);
   edit->setCursorPosition(caret);
 }
 

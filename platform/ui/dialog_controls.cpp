@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cctype>
@@ -143,6 +144,23 @@ void SetWindowText(QWidget* w, const CString& text) {
 void LimitText(QWidget* w, int maxChars) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(maxChars);
   else if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) c->lineEdit()->setMaxLength(maxChars);
+  else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    // A multi-line box has no limit of its own: what is typed beyond it is taken back.
+    const bool first = !t->property("qvxMaxChars").isValid();
+    t->setProperty("qvxMaxChars", maxChars);
+    if (!first) return;
+    QObject::connect(t, &QPlainTextEdit::textChanged, t, [t] {
+      const int limit = t->property("qvxMaxChars").toInt();
+      const QString text = t->toPlainText();
+      if (text.size() <= limit) return;
+      QTextCursor cursor = t->textCursor();
+      const int pos = std::min(cursor.position(), limit);
+      t->setPlainText(text.left(limit));
+      cursor = t->textCursor();
+      cursor.setPosition(pos);
+      t->setTextCursor(cursor);
+    });
+  }
 }
 
 int AddString(QWidget* box, const CString& text) {

@@ -236,6 +236,9 @@ TEST_F(ChordDialogs, LibraryInfoTextsAndLimits) {
     auto* desc = qobject_cast<QPlainTextEdit*>(d.GetDlgItem(CLibraryInfoDlg::IDC_DESCRIPTION));
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->toPlainText(), "line 1\nline 2");
+    desc->setPlainText(QString(300, 'y'));
+    EXPECT_EQ(desc->toPlainText().size(), 255);
+    desc->setPlainText("line 1\nline 2");
     d.PressButton(IDOK);
   };
   ASSERT_EQ(dlg.DoModal(), IDOK);
