@@ -1,11 +1,16 @@
 #include "app/app_song_services.h"
 
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "dialogs/settings_sheets.h"
 #include "app/song_transport.h"
+#include "model/document.h"
+#include "views/score_view.h"
 
 namespace {
+CQVX20View* ScoreView(CQVX20Doc& doc) { return dynamic_cast<CQVX20View*>(doc.FindView("CQVX20View")); }
+
 CMainFrame* MainFrame() {
   CQVX20App* app = GetQVX20App();
   return app ? app->GetMainFrame() : nullptr;
@@ -44,6 +49,20 @@ void CAppSongServices::RunTempos(CQVX20Doc& doc) { RunTemposDialog(doc); }
 
 std::unique_ptr<ISongTransport> CAppSongServices::CreateTransport(CQVX20Doc& doc) {
   return std::make_unique<CSongTransport>(doc, MainFrameTransportHost());
+}
+
+void CAppSongServices::SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) {
+  if (CQVX20View* view = ScoreView(doc)) view->SetCaret(string, tick, track, true);
+}
+
+void CAppSongServices::ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) {
+  CQVX20View* view = ScoreView(doc);
+  if (auto* frame = view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr)
+    frame->ShowTempo(QString::fromStdString(Cp1252ToUtf8(tempoText)), preset0, preset1);
+}
+
+void CAppSongServices::SetLastBar(CQVX20Doc& doc, int bar) {
+  if (CQVX20View* view = ScoreView(doc)) view->SetLastBar(bar);
 }
 
 void InstallAppSongServices() {

@@ -17,6 +17,9 @@ public:
   void RunPageSetup(CQVX20Doc& doc) override;
   void RunTempos(CQVX20Doc& doc) override;
   std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc) override;
+  void SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) override;
+  void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) override;
+  void SetLastBar(CQVX20Doc& doc, int bar) override;
 };
 
 // Installs the program's services for every song (once, at start-up).

@@ -32,6 +32,7 @@ constexpr UINT FretThumb = 32880, TapIndex = 32881, TapThumb = 32885;
 constexpr UINT Voices = 32888;
 constexpr UINT Text = 32913;
 constexpr UINT RestFirst = 32918, RestLast = 32923;
+constexpr UINT SongMetronome = 32807, SongLoops = 32806, PianoRollView = 33059;
 constexpr UINT Metronome = 32925, CountdownTimer = 32926, GraceNote = 32927, ChordLibrary = 32932;
 constexpr UINT TupletSymbol = 32966;
 constexpr UINT ShowRepeats = 32967, ShowTrackInfo = 32968;

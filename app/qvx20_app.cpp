@@ -18,6 +18,7 @@
 #include "platform/core/profile.h"
 #include "platform/gdi/music_font.h"
 #include "platform/ui/doc_template.h"
+#include "views/score_view.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/shell_registration.h"
@@ -117,7 +118,7 @@ BOOL CQVX20App::InitInstance() {
   // 8. The song template.
   AddDocTemplate(std::make_unique<CMultiDocTemplate>(
       res::SongTemplate, [] { return std::make_unique<CQVX20Doc>(); }, [] { return new CChildFrame; },
-      [] { return new CSongView; }));
+      [] { return new CQVX20View; }));
   // 9-10. The main frame with its bars, output and input.
   // The outputs play through the machine's MIDI devices unless a device factory is set.
   if (!CMidiOutput::HasDeviceFactory()) UseSystemMidiDevices();

@@ -483,7 +483,46 @@ QIcon Draw(UINT id) {
     QPainterPath sand;
     sand.moveTo(7.5, 17); sand.lineTo(12.5, 17); sand.lineTo(10, 13.5); sand.closeSubpath();
     p.drawPath(sand);
-  } else if (id == Metronome) {
+  } else if (id == Rewind || id == End || id == Play) {
+    // Transport: a bar and two triangles, or one triangle for Play.
+    p.setBrush(kInk);
+    p.setPen(Qt::NoPen);
+    auto tri = [&](double x, bool right) {
+      QPolygonF t;
+      if (right) t << QPointF(x, 5) << QPointF(x + 7, 10) << QPointF(x, 15);
+      else t << QPointF(x + 7, 5) << QPointF(x, 10) << QPointF(x + 7, 15);
+      p.drawPolygon(t);
+    };
+    if (id == Play) {
+      tri(7, true);
+    } else if (id == Rewind) {
+      p.drawRect(QRectF(3, 5, 2, 10));
+      tri(5, false);
+      tri(11, false);
+    } else {
+      tri(2, true);
+      tri(8, true);
+      p.drawRect(QRectF(15, 5, 2, 10));
+    }
+  } else if (id == Stop) {
+    p.setBrush(kInk);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(5, 5, 10, 10));
+  } else if (id == SongLoops) {
+    p.setPen(QPen(kBlue, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(3, 4, 14, 12), 30 * 16, 300 * 16);
+    Arrow(p, QPointF(15.5, 6.5), QPointF(16.5, 3.5), kBlue);
+  } else if (id == PianoRollView) {
+    p.setPen(QPen(kInk, 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(2.5, 3.5, 15, 13));
+    p.setBrush(kBlue);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(4, 12, 5, 2));
+    p.drawRect(QRectF(8, 9, 4, 2));
+    p.drawRect(QRectF(12, 6, 4, 2));
+  } else if (id == Metronome || id == SongMetronome) {
     p.setBrush(QColor(170, 110, 60));
     p.setPen(QPen(kInk, 1.0));
     QPainterPath m;

@@ -109,6 +109,8 @@ public:
   const std::vector<std::unique_ptr<CQVXRepeat>>& GetLoops() const { return m_loops; }
   const std::vector<std::unique_ptr<CKeySignature>>& GetKeySignatures() const { return m_keySignatures; }
   int GetCurrentVoice() const override { return m_currentVoice; }
+  // 0, 1, or kAllVoices.
+  void SetCurrentVoice(int voice) { m_currentVoice = static_cast<std::uint8_t>(voice); }
   int GetInsertTick() const { return m_insertTick; }
   int GetCurrentBar() const { return m_currentBar; }
   std::int16_t GetSpeedOffset() const { return m_speedOffset; }

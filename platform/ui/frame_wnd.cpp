@@ -299,6 +299,8 @@ void CMDIFrameWnd::OnIdleUpdate() {
   for (CToolBarEx* bar : m_bars)
     if (bar->isVisible()) bar->OnUpdateCmdUI(*this);
   if (m_statusBarWnd) m_statusBarWnd->OnUpdateCmdUI(*this);
+  for (CMDIChildWnd* child : GetChildFrames())
+    if (child->isVisible()) child->OnIdleUpdateBars();
 }
 
 void CMDIFrameWnd::SaveBarState(const char* section) const {

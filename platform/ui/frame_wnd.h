@@ -66,6 +66,8 @@ public:
 
   virtual void OnUpdateFrameTitle() {}
   virtual void RecalcLayout() {}
+  // The idle update of the frame's own bars; the main frame calls it for its children.
+  virtual void OnIdleUpdateBars() {}
   // The user asks to close the frame (close box, File Close): questions first.
   virtual void OnClose();
   // Detaches the views from their documents and destroys the window (later).

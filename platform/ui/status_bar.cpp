@@ -34,6 +34,12 @@ bool CStatusBar::Create(CMDIFrameWnd* frame, UINT id) {
   return true;
 }
 
+bool CStatusBar::Create(QMainWindow* window, UINT id) {
+  setObjectName(QString::number(id));
+  window->setStatusBar(this);
+  return true;
+}
+
 bool CStatusBar::SetIndicators(const UINT* ids, int count) {
   for (auto& p : m_panes) {
     removeWidget(p.label);

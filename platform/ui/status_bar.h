@@ -9,6 +9,7 @@
 
 class QLabel;
 class CMDIFrameWnd;
+class QMainWindow;
 
 constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT ID_INDICATOR_CAPS = 59137;
@@ -22,6 +23,8 @@ public:
   explicit CStatusBar(QWidget* parent = nullptr);
 
   bool Create(CMDIFrameWnd* frame, UINT id = AFX_IDW_STATUS_BAR);
+  // The status bar of another window, which updates it itself.
+  bool Create(QMainWindow* window, UINT id = AFX_IDW_STATUS_BAR);
   // Makes one pane per id (ID_SEPARATOR first, for the message pane); an indicator shows
   // its string until its update handler says otherwise.
   bool SetIndicators(const UINT* ids, int count);

@@ -24,12 +24,17 @@ CToolBarEx::CToolBarEx(QWidget* parent) : QToolBar(parent) {
 }
 
 bool CToolBarEx::CreateEx(CMDIFrameWnd* frame, UINT barId, Qt::ToolBarArea area) {
+  CreateEx(static_cast<CFrameWnd*>(frame), barId, area);
+  frame->AddControlBar(this);
+  return true;
+}
+
+bool CToolBarEx::CreateEx(CFrameWnd* frame, UINT barId, Qt::ToolBarArea area) {
   m_frame = frame;
   m_barId = barId;
   setObjectName(QString::number(barId));
   setParent(frame);
   frame->addToolBar(area, this);
-  frame->AddControlBar(this);
   if (area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea) setOrientation(Qt::Vertical);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/cmd_target.h"
 
+class CFrameWnd;
 class CMDIFrameWnd;
 class QIcon;
 
@@ -28,6 +29,9 @@ public:
 
   // The control bar id names the bar in the saved bar state.
   bool CreateEx(CMDIFrameWnd* frame, UINT barId, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  // A bar of another frame (a document's window): its buttons send to that frame, which
+  // updates them itself.
+  bool CreateEx(CFrameWnd* frame, UINT barId, Qt::ToolBarArea area = Qt::TopToolBarArea);
   UINT GetBarId() const { return m_barId; }
   // Fills the bar from a toolbar resource; false when there is none.
   bool LoadToolBar(UINT resourceId);
@@ -55,5 +59,5 @@ private:
   };
   std::vector<Item> m_items;
   UINT m_barId = 0;
-  CMDIFrameWnd* m_frame = nullptr;
+  CFrameWnd* m_frame = nullptr;
 };

@@ -1,0 +1,2 @@
+set(QVX_TEST_DEPS qvx_app)
+set(QVX_TEST_GUI ON)

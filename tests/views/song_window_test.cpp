@@ -1,0 +1,330 @@
+// The song window as the program opens it: its panes and splitters, the tempo and speed
+// bar, the side pane and piano-roll commands, the tempo box and the voice toggle.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/child_frame.h"
+#include "app/column_splitter.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "app/spin_button.h"
+#include "app/startup_dialog.h"
+#include "app/tempo_speed_bar.h"
+#include "midi/midi_output.h"
+#include "model/document.h"
+#include "platform/core/profile.h"
+#include "platform/midi/capture_driver.h"
+#include "platform/ui/dialog.h"
+#include "views/fret_view.h"
+#include "views/piano_roll_view.h"
+#include "views/saved_loops_view.h"
+#include "views/score_view.h"
+#include "views/song_fixture_support.h"
+#include "views/track_list_view.h"
+#include "views/track_view.h"
+#include "views/velocity_view.h"
+
+namespace {
+class SongWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMidiDriver(midi);
+    SetProfilePath(dir.filePath("profile.ini").toStdString());
+    previousDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    CDialog::s_modalHook = [](CDialog& d) {
+      if (d.GetTemplateId() == CStartupDlg::IDD) d.PressButton(CStartupDlg::IDC_NEW);
+    };
+    WriteProfileInt("Tip", "StartUp", 0);
+  }
+  void TearDown() override {
+    app.reset();
+    QApplication::processEvents();
+    CDialog::s_modalHook = nullptr;
+    QDir::setCurrent(previousDir);
+    SetProfilePath("");
+    SetMidiDriver(nullptr);
+  }
+  // Starts the program with a fixture song named on its command line.
+  CChildFrame& OpenSong(int bars = 16) {
+    {
+      CQVX20Doc doc;
+      BuildFixtureSong(doc, bars, 3);
+      songPath = dir.filePath("song.gxw").toStdString();
+      EXPECT_TRUE(doc.OnSaveDocument(songPath.c_str()));
+    }
+    return Start({songPath});
+  }
+  CChildFrame& Start(std::vector<std::string> args) {
+    app = std::make_unique<CQVX20App>();
+    app->SetCommandLine(std::move(args));
+    EXPECT_TRUE(app->InitInstance());
+    auto frames = app->GetMainFrame()->GetChildFrames();
+    EXPECT_EQ(frames.size(), 1u);
+    auto* f = dynamic_cast<CChildFrame*>(frames.front());
+    // An ordinary window: the piano roll is below the 1000-pixel score row.
+    f->GetSubWindow()->resize(900, 640);
+    QApplication::processEvents();
+    return *f;
+  }
+  CQVX20Doc& Song(CChildFrame& f) { return *dynamic_cast<CQVX20Doc*>(f.GetScoreView()->GetDocument()); }
+
+  QTemporaryDir dir;
+  QString previousDir;
+  std::string songPath;
+  std::unique_ptr<CQVX20App> app;
+  std::shared_ptr<CCaptureMidiDriver> midi =
+      std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1), std::vector<MidiInCaps>(1));
+};
+
+template <class T>
+bool IsA(QWidget* w) {
+  return dynamic_cast<T*>(w) != nullptr;
+}
+}  // namespace
+
+TEST_F(SongWindowTest, AnOpenedSongShowsEveryPaneWithTheSidePaneHidden) {
+  CChildFrame& f = OpenSong();
+  CColumnSplitter* main = f.GetMainSplitter();
+  ASSERT_EQ(main->count(), 3);
+  EXPECT_EQ(main->GetPane(0), f.GetTopSplitter());
+  EXPECT_TRUE(IsA<CQVX20View>(main->GetPane(1)));
+  EXPECT_EQ(main->GetPane(2), f.GetBottomSplitter());
+  EXPECT_TRUE(IsA<CFretView>(f.GetTopSplitter()->GetPane(0)));
+  EXPECT_TRUE(IsA<CTabPropertyView>(f.GetTopSplitter()->GetPane(1)));
+  EXPECT_TRUE(IsA<CPianoRollView>(f.GetBottomSplitter()->GetPane(0)));
+  EXPECT_TRUE(IsA<CVelocityView>(f.GetBottomSplitter()->GetPane(1)));
+  EXPECT_FALSE(f.IsSidePaneShown());
+  EXPECT_EQ(f.GetSidePaneCommand(), CChildFrame::kCmdShowPianoRoll);
+  EXPECT_EQ(f.GetActiveView(), f.GetScoreView());
+  // Every pane's view shows the song.
+  for (QWidget* w : {f.GetTopSplitter()->GetPane(0), f.GetBottomSplitter()->GetPane(0), f.GetBottomSplitter()->GetPane(1)})
+    EXPECT_EQ(dynamic_cast<CView*>(w)->GetDocument(), &Song(f));
+
+  // Row 0 at its ideal 105, the score row takes the rest of an ordinary window.
+  EXPECT_EQ(main->GetCurrentSize(0), CChildFrame::kTopRowIdeal);
+  EXPECT_GT(main->GetCurrentSize(1), 300);
+  EXPECT_EQ(main->GetCurrentSize(2), 0);
+  EXPECT_EQ(f.GetFretPaneWidth(), f.GetTopSplitter()->width());
+  EXPECT_EQ(f.GetStatusText(1), "                ");
+  EXPECT_EQ(f.GetStatusText(3), "");
+}
+
+TEST_F(SongWindowTest, ANewSongShowsTheTrackPanesAndSidePaneCommandsRebuildOnlyOnChange) {
+  CChildFrame& f = Start({});
+  ASSERT_TRUE(f.IsSidePaneShown());
+  EXPECT_EQ(f.GetSidePaneCommand(), CChildFrame::kCmdShowTrackInfo);
+  ASSERT_NE(f.GetTrackInfoSplitter(), nullptr);
+  EXPECT_TRUE(IsA<CQVX20InfoView>(f.GetTrackInfoSplitter()->GetPane(0)));
+  EXPECT_TRUE(IsA<CQVX20TrackView>(f.GetTrackInfoSplitter()->GetPane(1)));
+  QApplication::processEvents();
+  f.OnIdleUpdateBars();
+  EXPECT_EQ(f.GetStatusText(3), "EDITING");
+
+  f.SendCommand(CChildFrame::kCmdShowRepeats);
+  QWidget* loops = f.GetTopSplitter()->GetPane(1);
+  EXPECT_TRUE(IsA<CTabPropertyView>(loops));
+  EXPECT_EQ(f.GetTrackInfoSplitter(), nullptr);
+  EXPECT_EQ(f.GetActiveView(), loops);
+  f.SendCommand(CChildFrame::kCmdShowRepeats);
+  EXPECT_EQ(f.GetTopSplitter()->GetPane(1), loops) << "the same command rebuilds nothing";
+  f.SendCommand(CChildFrame::kCmdShowTrackInfo);
+  EXPECT_NE(f.GetTrackInfoSplitter(), nullptr);
+}
+
+TEST_F(SongWindowTest, PianoRollViewShowsAndHidesTheBottomRowAndResizingKeepsIt) {
+  CChildFrame& f = OpenSong();
+  CColumnSplitter* main = f.GetMainSplitter();
+  const int score = main->GetCurrentSize(1);
+  f.SendCommand(CChildFrame::kCmdPianoRollView);
+  const int roll = main->GetCurrentSize(2);
+  EXPECT_NEAR(roll, CChildFrame::kPianoRollRoom, main->handleWidth() + 1);
+  EXPECT_LT(main->GetCurrentSize(1), score);
+  // Resizing the window changes only the score row.
+  f.GetSubWindow()->resize(900, 760);
+  QApplication::processEvents();
+  EXPECT_EQ(main->GetCurrentSize(2), roll);
+  EXPECT_EQ(main->GetCurrentSize(0), CChildFrame::kTopRowIdeal);
+  f.SendCommand(CChildFrame::kCmdPianoRollView);
+  EXPECT_EQ(main->GetCurrentSize(2), 0);
+}
+
+TEST_F(SongWindowTest, TheTempoBarStartsAtNormalSpeedAndItsPresetsToggle) {
+  CChildFrame& f = OpenSong();
+  CTempoSpeedBar* bar = f.GetTempoBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetTempoBox()->currentText(), "100.0");
+  EXPECT_EQ(bar->GetTempoBox()->count(), 39);
+  EXPECT_EQ(bar->GetPresetButton(0)->text(), "0.50");
+  EXPECT_EQ(bar->GetPresetButton(1)->text(), "1.50");
+  EXPECT_FALSE(bar->GetPresetButton(0)->isChecked() || bar->GetPresetButton(1)->isChecked());
+  for (UINT id : {32773u, 32777u, 32774u, 32776u, 32807u, 32806u, 33059u}) EXPECT_GE(bar->CommandToIndex(id), 0) << id;
+  EXPECT_EQ(bar->GetButtonStyle(2), TBBS_CHECKBOX);
+
+  CMidiOutput* out = app->GetMainFrame()->GetMidiOutput();
+  CQVX20Doc& doc = Song(f);
+  struct Step {
+    int button;
+    int speed;
+    bool down0, down1;
+  } steps[] = {{0, -50, true, false}, {1, 50, false, true}, {1, 0, false, false}};
+  for (const Step& s : steps) {
+    bar->GetPresetButton(s.button)->click();
+    EXPECT_EQ(doc.GetSpeedOffset(), s.speed);
+    EXPECT_EQ(out->GetSpeed(), s.speed);
+    EXPECT_EQ(bar->GetPresetButton(0)->isChecked(), s.down0);
+    EXPECT_EQ(bar->GetPresetButton(1)->isChecked(), s.down1);
+  }
+  // Moving the spin of the pressed preset changes the speed at once and the song's preset.
+  bar->GetPresetButton(0)->click();
+  bar->GetSpin(0)->SetPos(74);
+  bar->GetSpin(0)->Step(1);
+  EXPECT_EQ(bar->GetPresetButton(0)->text(), "0.75");
+  EXPECT_EQ(out->GetSpeed(), -25);
+  EXPECT_FLOAT_EQ(doc.GetSpeedPreset(0), 0.75f);
+  // The other spin moves its own button only.
+  bar->GetSpin(1)->Step(1);
+  EXPECT_EQ(bar->GetPresetButton(1)->text(), "1.51");
+  EXPECT_EQ(out->GetSpeed(), -25);
+}
+
+TEST_F(SongWindowTest, TheTempoBoxSetsTheSongTempoAndClampsTypedTempi) {
+  CChildFrame& f = OpenSong();
+  CQVX20Doc& doc = Song(f);
+  QComboBox* box = f.GetTempoBar()->GetTempoBox();
+  box->setEditText("600");
+  EXPECT_FLOAT_EQ(doc.GetTempo(), 500.0f);
+  EXPECT_EQ(box->currentText(), "500.0");
+  box->setEditText("0.5");
+  EXPECT_FLOAT_EQ(doc.GetTempo(), 500.0f) << "below 1 is ignored";
+  box->setEditText("72");
+  EXPECT_FLOAT_EQ(doc.GetTempo(), 72.0f);
+  f.OnTempoSelected(0);
+  EXPECT_FLOAT_EQ(doc.GetTempo(), 40.0f);
+}
+
+TEST(SongWindow, TempoTextRule) {
+  struct Case {
+    const char* text;
+    float tempo;  // 0: ignored
+    const char* corrected;
+  } cases[] = {{"600", 500, "500.0"}, {"500", 500, ""},    {"0.5", 0, ""},     {"", 0, ""},
+               {"1", 1, ""},          {"120abc", 120, ""}, {"abc", 0, ""},     {"1e9", 500, "500.0"}};
+  for (const Case& c : cases) {
+    QString corrected = "x";
+    const std::optional<float> t = CChildFrame::TempoFromText(c.text, &corrected);
+    if (c.tempo == 0) {
+      EXPECT_FALSE(t.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(t.has_value()) << c.text;
+    EXPECT_FLOAT_EQ(*t, c.tempo) << c.text;
+    EXPECT_EQ(corrected, c.corrected) << c.text;
+  }
+}
+
+TEST(SongWindow, VoiceToggleAndTempoListAndPresetLimits) {
+  EXPECT_EQ(CChildFrame::NextVoice(0), 1);
+  EXPECT_EQ(CChildFrame::NextVoice(1), 0);
+  EXPECT_EQ(CChildFrame::NextVoice(2), 0);
+
+  const std::vector<QString> tempi = TempoListTexts();
+  ASSERT_EQ(tempi.size(), 39u);
+  const char* expected[] = {"40.0",  "42.0",  "44.0",  "46.0",  "48.0",  "50.0",  "52.0",  "54.0",  "56.0",  "58.0",
+                            "60.0",  "63.0",  "66.0",  "69.0",  "72.0",  "76.0",  "80.0",  "84.0",  "88.0",  "92.0",
+                            "96.0",  "100.0", "104.0", "108.0", "112.0", "116.0", "120.0", "126.0", "132.0", "138.0",
+                            "144.0", "152.0", "160.0", "168.0", "176.0", "184.0", "192.0", "200.0", "208.0"};
+  for (std::size_t i = 0; i < tempi.size(); ++i) EXPECT_EQ(tempi[i], expected[i]) << i;
+
+  // (factor stored, text, spin): limited to 0.2 .. 2.0, the spin rounded to the nearest.
+  struct Case {
+    float factor;
+    const char* text;
+    int spin;
+  } cases[] = {{3.0f, "2.00", 200}, {0.1f, "0.20", 20}, {0.53f, "0.53", 53}, {0.59f, "0.59", 59},
+               {1.17f, "1.17", 117}, {1.5f, "1.50", 150}};
+  for (const Case& c : cases) {
+    const float f = CSpeedPresets::LimitFactor(c.factor);
+    EXPECT_EQ(CSpeedPresets::FactorText(f), c.text) << c.factor;
+    EXPECT_EQ(CSpeedPresets::SpinOf(c.factor), c.spin) << c.factor;
+  }
+}
+
+TEST_F(SongWindowTest, LoopsAndTheVoiceToggleActOnTheSong) {
+  CChildFrame& f = OpenSong();
+  CQVX20Doc& doc = Song(f);
+  ASSERT_FALSE(doc.IsEditing());
+  f.OnLoops();
+  EXPECT_TRUE(doc.IsLoopPlay());
+  EXPECT_TRUE(f.IsSidePaneShown()) << "outside editing the loops pane shows";
+  f.OnLoops();
+  EXPECT_FALSE(doc.IsLoopPlay());
+  EXPECT_FALSE(f.IsSidePaneShown());
+
+  f.SendCommand(CChildFrame::kCmdToggleVoice);
+  EXPECT_EQ(doc.GetCurrentVoice(), 1);
+  f.SendCommand(CChildFrame::kCmdToggleVoice);
+  EXPECT_EQ(doc.GetCurrentVoice(), 0);
+}
+
+TEST_F(SongWindowTest, ClosingTheWindowStopsTheSongThatPlays) {
+  CChildFrame& f = OpenSong();
+  CQVX20Doc& doc = Song(f);
+  doc.SetPlaying(TRUE);
+  app->GetMainFrame()->SetPlaybackTarget(&doc, &f);
+  f.OnClose();
+  QApplication::processEvents();
+  EXPECT_FALSE(app->GetMainFrame()->IsPlaybackTargetRegistered());
+  EXPECT_TRUE(app->GetMainFrame()->GetChildFrames().empty());
+}
+
+TEST(ColumnSplitter, PaneSizesFollowTheIdealSizesInOrder) {
+  struct Case {
+    int total;
+    std::vector<int> ideal, minimum, sizes;
+  } cases[] = {
+      {600, {105, 1000, 0}, {60, 0, 0}, {105, 495, 0}},
+      {2000, {105, 1000, 0}, {60, 0, 0}, {105, 1000, 895}},
+      {80, {105, 1000, 0}, {60, 0, 0}, {80, 0, 0}},
+      {40, {105, 1000, 0}, {60, 0, 0}, {40, 0, 0}},
+      {500, {500, 0}, {0, 0}, {500, 0}},
+      {900, {500, 0}, {0, 0}, {500, 400}},
+      {300, {100, 150, 50}, {0, 80, 0}, {100, 150, 50}},
+      {300, {100, 250, 50}, {0, 80, 0}, {100, 200, 0}},
+      {150, {100, 150, 50}, {0, 80, 0}, {150, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitterPaneSizes(c.total, c.ideal, c.minimum), c.sizes) << c.total;
+}
+
+TEST(ColumnSplitter, HideAndShowKeepTheColumnAndItsWidth) {
+  CColumnSplitter s(Qt::Horizontal);
+  s.resize(800, 100);
+  s.SetPane(0, new QWidget, 500);
+  s.SetPane(1, new QWidget, 200);
+  s.show();
+  s.RecalcLayout();
+  const QList<int> before = s.sizes();
+  s.ShowColumn();
+  EXPECT_EQ(s.sizes(), before) << "nothing hidden: nothing shown";
+  s.HideColumn(1);
+  EXPECT_EQ(s.GetHiddenColumn(), 1);
+  EXPECT_EQ(s.GetCurrentSize(1), 0);
+  EXPECT_GE(s.GetCurrentSize(0), 800 - s.handleWidth());
+  s.HideColumn(0);
+  EXPECT_EQ(s.GetHiddenColumn(), 1) << "one column at a time";
+  s.ShowColumn();
+  EXPECT_EQ(s.GetHiddenColumn(), -1);
+  EXPECT_EQ(s.sizes(), before);
+  EXPECT_EQ(s.widget(1), s.GetPane(1));
+
+  CColumnSplitter one(Qt::Horizontal);
+  one.SetPane(0, new QWidget, 100);
+  one.HideColumn(0);
+  EXPECT_EQ(one.GetHiddenColumn(), -1) << "a single column stays";
+}

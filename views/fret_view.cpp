@@ -1,0 +1,3 @@
+#include "views/fret_view.h"
+
+CFretView::CFretView() { setMinimumSize(0, 0); }

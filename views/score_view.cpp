@@ -1,0 +1,659 @@
+#include "views/score_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "model/document.h"
+#include "model/key_signature.h"
+#include "model/note.h"
+#include "model/repeat.h"
+#include "model/tab_track.h"
+#include "platform/gdi/dc.h"
+#include "views/fret_view.h"
+
+QVX_IMPLEMENT_DYNCREATE(CQVX20View)
+
+namespace {
+constexpr int kPenWidth = 10;
+constexpr int kLoopPenWidth = 30;
+constexpr int kLoopLineLength = 10000;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBand = RGB(192, 192, 192);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kCurrentTrackName = 0xC800C8;
+constexpr unsigned char kTrebleClef = 178;
+constexpr int kClefX = 220, kTabLettersX = 350;
+constexpr int kMinZoom = 10, kMaxZoom = 1000;
+constexpr int kCaretScrollLeft = 40;  // pixels: a caret nearer the left edge pages back
+constexpr int kNotesHintTop = 25;     // pixels the notes hint leaves alone at the top
+constexpr int kNameStrip = 60;        // pixels of the track-name strip
+constexpr int kWheelStep = 120;
+
+void Line(CDC* dc, int x1, int y1, int x2, int y2) {
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+}
+
+qint64 NowMs() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+}  // namespace
+
+CQVX20View::CQVX20View() {
+  setMinimumSize(0, 0);
+  m_hbar = new QScrollBar(Qt::Horizontal, this);
+  m_vbar = new QScrollBar(Qt::Vertical, this);
+  m_hbar->setRange(0, 99);
+  m_vbar->setRange(0, kVScrollMax);
+  m_vbar->setSingleStep(kVScrollLine);
+  m_vbar->setPageStep(kVScrollPage);
+  m_hbar->setSingleStep(1);
+  m_hbar->setPageStep(3);
+  connect(m_hbar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    if (m_syncing) return;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: OnHScroll(HScroll::LineRight); break;
+      case QAbstractSlider::SliderSingleStepSub: OnHScroll(HScroll::LineLeft); break;
+      case QAbstractSlider::SliderPageStepAdd: OnHScroll(HScroll::PageRight); break;
+      case QAbstractSlider::SliderPageStepSub: OnHScroll(HScroll::PageLeft); break;
+      case QAbstractSlider::SliderMove: OnHScroll(HScroll::ThumbTrack, m_hbar->sliderPosition()); break;
+      default: return;
+    }
+    m_hbar->setSliderPosition(m_firstVisibleBar);
+  });
+  connect(m_vbar, &QScrollBar::valueChanged, this, [this](int v) {
+    if (!m_syncing) OnVScroll(v);
+  });
+  m_caretBlink.setInterval(std::max(100, QApplication::styleHints()->cursorFlashTime() / 2));
+  connect(&m_caretBlink, &QTimer::timeout, this, [this] {
+    m_caretBlinkOn = !m_caretBlinkOn;
+    InvalidateCaret();
+  });
+  m_commandMap.On(kCmdZoomIn, [this] { OnZoom(kCmdZoomIn); });
+  m_commandMap.On(kCmdZoomOut, [this] { OnZoom(kCmdZoomOut); });
+  m_commandMap.On(kCmdActualSize, [this] { OnZoom(kCmdActualSize); });
+
+  LOGFONT lf;
+  lf.SetFaceName("Times New Roman");
+  lf.lfHeight = -210;
+  lf.lfWidth = 75;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = 1;
+  lf.lfOutPrecision = 2;
+  lf.lfClipPrecision = 1;
+  m_tabFont.CreateFontIndirect(&lf);
+}
+
+CQVX20View::~CQVX20View() = default;
+
+CQVX20Doc* CQVX20View::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
+
+CSize CQVX20View::GetClientSize() const {
+  const int w = width() - (m_vbar->isVisible() ? m_vbar->width() : 0);
+  const int h = height() - (m_hbar->isVisible() ? m_hbar->height() : 0);
+  return CSize(std::max(0, w), std::max(0, h));
+}
+
+const CScoreLayout& CQVX20View::Relayout() {
+  if (CQVX20Doc* doc = GetSong()) {
+    m_layout.Compute(*doc, m_firstVisibleBar, GetClientSize(), GetMapping(), m_fretHalfHeight);
+    m_firstVisibleBar = m_layout.GetFirstVisibleBar();
+  }
+  return m_layout;
+}
+
+// ---- bars and scrolling
+
+void CQVX20View::SetFirstVisibleBar(int bar) { m_firstVisibleBar = std::clamp(bar, 0, std::max(0, m_lastBar)); }
+
+void CQVX20View::SetLastBar(int bar) {
+  const CQVX20Doc* doc = GetSong();
+  const int songLast = doc ? std::max(0, doc->GetBarCount() - 1) : 0;
+  m_lastBar = std::clamp(bar, 0, songLast);
+}
+
+void CQVX20View::ScrollToBar(int bar) {
+  SetLastBar(GetSong() ? GetSong()->GetBarCount() - 1 : 0);
+  SetFirstVisibleBar(bar);
+  SyncScrollBars();
+  UpdateAllViews(static_cast<LPARAM>(UpdateHint::Transport));
+}
+
+void CQVX20View::OnHScroll(HScroll code, int pos) {
+  m_tracker.m_rect = CRect();
+  SetLastBar(GetSong() ? GetSong()->GetBarCount() - 1 : 0);
+  const int max = m_lastBar;
+  int step = 0;
+  switch (code) {
+    case HScroll::LineLeft: step = m_firstVisibleBar > 0 ? -1 : 0; break;
+    case HScroll::LineRight: step = m_firstVisibleBar < max ? 1 : 0; break;
+    case HScroll::PageLeft: step = -3; break;
+    case HScroll::PageRight: step = 3; break;
+    case HScroll::ThumbPosition:
+    case HScroll::ThumbTrack:
+      SetFirstVisibleBar(pos);
+      SyncScrollBars();
+      UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+      return;
+  }
+  if (step == 0) return;
+  SetFirstVisibleBar(m_firstVisibleBar + step);
+  SyncScrollBars();
+  UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+  if (CQVX20Doc* doc = GetSong(); doc && doc->IsEditing()) SetCaret(m_caretString, doc->GetInsertTick(), m_caretTrack, false);
+}
+
+bool CQVX20View::OnScrollBy(int bars, bool doScroll) {
+  if (!doScroll) return false;
+  SetLastBar(GetSong() ? GetSong()->GetBarCount() - 1 : 0);
+  const int before = m_firstVisibleBar;
+  SetFirstVisibleBar(m_firstVisibleBar + bars);
+  if (m_firstVisibleBar != before) {
+    SyncScrollBars();
+    Invalidate();
+  }
+  return true;
+}
+
+void CQVX20View::OnVScroll(int position) {
+  const int v = std::clamp(position, 0, kVScrollMax);
+  if (v == m_vscroll) return;
+  m_vscroll = v;
+  SyncScrollBars();
+  Invalidate();
+}
+
+void CQVX20View::SyncScrollBars() {
+  m_syncing = true;
+  m_hbar->setRange(0, std::max(0, m_lastBar));
+  m_hbar->setValue(m_firstVisibleBar);
+  m_vbar->setValue(m_vscroll);
+  m_syncing = false;
+}
+
+void CQVX20View::UpdateAllViews(LPARAM hint) {
+  if (CQVX20Doc* doc = GetSong()) doc->UpdateAllViews(nullptr, hint);
+  else OnUpdate(nullptr, hint, nullptr);
+}
+
+// ---- zoom
+
+void CQVX20View::SetZoom(int zoom) { m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom); }
+
+void CQVX20View::OnZoom(UINT command) {
+  ShowInsertCaret(false);
+  if (command == kCmdZoomIn) SetZoom(m_zoom * 4 / 3);
+  else if (command == kCmdZoomOut) SetZoom(m_zoom * 3 / 4);
+  else SetZoom(kDefaultZoom);
+  UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+  UpdateCaretShape();
+  if (CQVX20Doc* doc = GetSong(); doc && doc->IsEditing())
+    SetCaret(m_caretString, doc->GetInsertTick(), doc->GetCurrentTrackIndex(), true);
+}
+
+// ---- caret
+
+int CQVX20View::SetCaret(int string, int tick, int track, bool scroll) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || doc->GetTrackCount() == 0) return 0;
+  m_caretTick = tick;
+  if (string > -1) m_caretString = string;
+  m_caretTrack = std::clamp(track, 0, doc->GetTrackCount() - 1);
+  SetLastBar(doc->GetBarCount() - 1);
+  Relayout();
+  CPoint p = m_layout.CaretPosition(m_caretString, m_caretTick, m_caretTrack);
+  if (scroll) {
+    const int page = std::max(1, m_layout.GetVisibleBarCount());
+    int bar = m_firstVisibleBar;
+    if (p.x > GetClientSize().cx) bar = std::min(m_firstVisibleBar + page, m_lastBar);
+    else if (p.x < kCaretScrollLeft) bar = std::max(m_firstVisibleBar - page, 0);
+    if (bar != m_firstVisibleBar) {
+      SetFirstVisibleBar(bar);
+      SyncScrollBars();
+      Invalidate();
+      Relayout();
+      p = m_layout.CaretPosition(m_caretString, m_caretTick, m_caretTrack);
+    }
+  }
+  InvalidateCaret();
+  m_caretPos = p;
+  ShowInsertCaret(true);
+  return 1;
+}
+
+void CQVX20View::UpdateCaretShape() {
+  const CQVX20Doc* doc = GetSong();
+  if (doc && doc->IsEditing()) {
+    ShowInsertCaret(true);
+  } else {
+    ShowInsertCaret(false);
+  }
+}
+
+void CQVX20View::ShowInsertCaret(bool show) {
+  if (show == m_caretShown && (!show || m_caretBlink.isActive())) return;
+  InvalidateCaret();
+  m_caretShown = show;
+  m_caretBlinkOn = true;
+  if (show) m_caretBlink.start();
+  else m_caretBlink.stop();
+  InvalidateCaret();
+}
+
+CRect CQVX20View::GetCaretRect() const {
+  if (!m_caretShown) return CRect();
+  const CSize s = m_layout.CaretSize();
+  return CRect(m_caretPos.x, m_caretPos.y, m_caretPos.x + s.cx, m_caretPos.y + s.cy);
+}
+
+void CQVX20View::InvalidateCaret() {
+  const CRect r = GetCaretRect();
+  if (!r.IsRectEmpty()) update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void CQVX20View::PointToEditPosition(CPoint* point, int* bar, int* tick, int* string) {
+  const int s = m_layout.StringAtPoint(*point);
+  m_caretString = s;
+  const int t = m_layout.TrackAtPoint(*point);
+  const int tabOffset = t >= 0 ? m_layout.GetTracks()[static_cast<std::size_t>(t)].tabOffset : 0;
+  if (string) *string = s;
+  if (bar) *bar = m_layout.BarAtPoint(*point);
+  if (tick) *tick = m_layout.TickAtPoint(*point);
+  point->y = tabOffset - 150 * s;
+}
+
+// ---- selection
+
+bool CQVX20View::IsSelectTool() const {
+  CQVX20App* app = GetQVX20App();
+  CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+  return main && main->GetToolKind() == ToolKind::Select;
+}
+
+int CQVX20View::SelectInRect(const CRect& deviceRect, int remove) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || !IsSelectTool()) return 0;
+  Relayout();
+  const CPoint tl = m_layout.GetMapping().ToLogical(deviceRect.TopLeft());
+  const CPoint br = m_layout.GetMapping().ToLogical(deviceRect.BottomRight());
+  CRect range(m_layout.TickAtPoint(tl), m_layout.TabPositionAtPoint(tl), m_layout.TickAtPoint(br),
+              m_layout.TabPositionAtPoint(br));
+  range.NormalizeRect();
+  int hits = 0;
+
+  // Symbols on the bars, last drawn first.
+  const int barLeft = std::min(m_layout.BarAtPoint(tl), m_layout.BarAtPoint(br));
+  const int barRight = std::max(m_layout.BarAtPoint(tl), m_layout.BarAtPoint(br));
+  for (int b = barLeft; b <= barRight; ++b) {
+    CBarInfo2* bar = doc->GetBarAt(b);
+    if (!bar) continue;
+    CRect rel = range;
+    rel.OffsetRect(-static_cast<int>(bar->GetStartTick()), 0);
+    for (int i = bar->GetSymbols().GetCount() - 1; i >= 0; --i) {
+      CQVXSymbol* s = bar->GetSymbols().GetAt(i);
+      if (!rel.PtInRect(s->GetPosition(FALSE))) continue;
+      ++hits;
+      if (remove) bar->RemoveSymbol(s);
+      else doc->SelectSymbol(s, 0);
+    }
+  }
+
+  // Notes, per track and voice.
+  auto* fret = dynamic_cast<CFretView*>(doc->FindFretView());
+  const int firstTrack = std::min(m_layout.TrackAtPoint(tl), m_layout.TrackAtPoint(br));
+  const int lastTrack = std::max(m_layout.TrackAtPoint(tl), m_layout.TrackAtPoint(br));
+  const int voice = doc->GetCurrentVoice();
+  const CBarInfo2* left = doc->GetBarAt(barLeft);
+  for (int t = std::max(0, firstTrack); t <= lastTrack && left; ++t) {
+    auto* track = dynamic_cast<CTabTrack*>(doc->GetTrack(t));
+    if (!track) continue;
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
+      if (voice != CTrackHost::kAllVoices && v != voice) continue;
+      m_selectionRange = CRect(range.left, m_layout.TabPositionAtPoint(tl, t), range.right,
+                               m_layout.TabPositionAtPoint(br, t));
+      m_selectionRange.NormalizeRect();
+      CRect band = m_selectionRange;
+      band.bottom -= 7;  // a string's line counts once 0.7 of a spacing lies above the edge
+      const int first = left->FindFirstEvent(t, v);
+      const CEventList* list = track->GetVoice(v);
+      if (first < 0 || !list) continue;
+      for (std::size_t i = static_cast<std::size_t>(first);
+           i < list->size() && static_cast<int>((*list)[i]->GetStartTick()) < range.right; ++i) {
+        CEvent2* e = (*list)[i].get();
+        const int at = e->GetDisplayTick();
+        if (!(band.left < at && at < band.right)) continue;
+        ++hits;
+        if (!e->SelectNotesInRect(1, &band)) continue;
+        e->SetTrackIndex(t);
+        auto& selected = doc->GetSelectedEvents();
+        if (std::find(selected.begin(), selected.end(), e) == selected.end()) selected.push_back(e);
+        if (fret) fret->ShowEventNotes(e, 1);
+      }
+    }
+  }
+  return hits;
+}
+
+// ---- hints
+
+CRect CQVX20View::HintRegion(LPARAM hint, CSize client, int nameRight) {
+  switch (static_cast<UpdateHint>(hint)) {
+    case UpdateHint::Notes: return CRect(0, kNotesHintTop, client.cx, client.cy);
+    // The names are drawn from x = 200 twips on and may reach past the marker strip.
+    case UpdateHint::CurrentTrack: return CRect(0, 0, std::max(kNameStrip, nameRight), client.cy);
+    default: return CRect(0, 0, client.cx, client.cy);
+  }
+}
+
+void CQVX20View::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
+  CSize client(width(), height());
+  const CRect r = HintRegion(hint, client, m_nameRight);
+  Invalidate(&r);
+}
+
+// ---- CView
+
+void CQVX20View::OnInitialUpdate() {
+  m_firstVisibleBar = 0;
+  m_vscroll = 0;
+  SetLastBar(GetSong() ? GetSong()->GetBarCount() - 1 : 0);
+  SyncScrollBars();
+  CView::OnInitialUpdate();
+}
+
+void CQVX20View::OnPrepareDC(CDC* dc, CPrintInfo* info) {
+  if (!info) GetMapping().Prepare(dc);
+}
+
+void CQVX20View::OnDraw(CDC* dc) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  SetLastBar(doc->GetBarCount() - 1);
+  if (m_hbar->maximum() != m_lastBar) SyncScrollBars();
+  // The tablature font's half height places the fret digits on their lines.
+  {
+    CFont* old = dc->SelectObject(&m_tabFont);
+    TEXTMETRIC tm{};
+    if (dc->GetTextMetrics(&tm) && tm.tmHeight > 0) m_fretHalfHeight = tm.tmHeight / 2;
+    if (old) dc->SelectObject(old);
+  }
+  Relayout();
+  CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
+  dc->SetBkMode(TRANSPARENT);
+  const int right = m_layout.GetClientRight();
+  dc->FillSolidRect(CRect(0, CScoreMapping::kTopY, right, CScoreLayout::kBandBottom), kBand);
+  {
+    CPen pen(PS_SOLID, kPenWidth, kBlack);
+    CPen* old = dc->SelectObject(&pen);
+    Line(dc, 0, 0, right, 0);
+    if (old) dc->SelectObject(old);
+  }
+  m_nameRight = 0;
+  const auto& tracks = m_layout.GetTracks();
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    if (tracks[t].notation) DrawNotationStaff(dc, static_cast<int>(t), tracks[t].notationY);
+    if (tracks[t].tab) DrawTabStaff(dc, static_cast<int>(t), tracks[t].tabY);
+  }
+  if (m_tracker.m_nStyle != 0) {
+    dc->SelectStockObject(BLACK_PEN);
+    m_tracker.Draw(dc);
+  }
+  if (doc->IsLoopPlay()) DrawLoopMarkers(dc);
+  if (oldBrush) dc->SelectObject(oldBrush);
+}
+
+void CQVX20View::DrawNotationStaff(CDC* dc, int t, int y) {
+  CQVX20Doc* doc = GetSong();
+  CTrackBase* track = doc->GetTrack(t);
+  if (!track) return;
+  CPen pen(PS_SOLID, kPenWidth, kBlack);
+  CPen* oldPen = dc->SelectObject(&pen);
+  LOGFONT lf = GetMusicLogFont();
+  lf.lfHeight = -1000;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = 1;
+  lf.lfOutPrecision = 2;
+  lf.lfClipPrecision = 1;
+  CFont music;
+  music.CreateFontIndirect(&lf);
+  CFont* oldFont = dc->SelectObject(&music);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextAlign(TA_BASELINE);
+  dc->TextOut(kClefX, y - 480, std::string(1, static_cast<char>(kTrebleClef)));
+  if (oldFont) dc->SelectObject(oldFont);
+
+  const int first = m_layout.GetFirstVisibleBar();
+  if (m_layout.GetKeyWidth() > 0)
+    if (const CBarInfo2* b = doc->GetBarAt(first))
+      if (const CKeySignature* key = b->GetKeySignature()) key->Draw(dc, CScoreLayout::kBarsLeft, y);
+  const int barsLeft = m_layout.GetBarsLeft();
+  for (int k = 0; k < 5; ++k)
+    Line(dc, CScoreLayout::kStaffLeft, y - CScoreLayout::kLineSpacing * k, barsLeft, y - CScoreLayout::kLineSpacing * k);
+
+  dc->SetTextAlign(TA_CENTER);
+  for (const CScoreLayout::Bar& b : m_layout.GetBars())
+    track->DrawNotationBar(b.index, dc, b.x, y, 0, 1.0f, b.index != first ? TRUE : FALSE);
+  if (oldPen) dc->SelectObject(oldPen);
+}
+
+void CQVX20View::DrawTabStaff(CDC* dc, int t, int y) {
+  CQVX20Doc* doc = GetSong();
+  CTrackBase* track = doc->GetTrack(t);
+  if (!track) return;
+  CPen pen(PS_SOLID, kPenWidth, kBlack);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CFont* oldFont = dc->SelectObject(&m_tabFont);
+  const int h = m_fretHalfHeight;
+  if (auto* tab = dynamic_cast<CTabTrack*>(track)) tab->SetFretTextHalfHeight(h);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextAlign(TA_LEFT | TA_TOP);
+
+  const bool current = t == doc->GetCurrentTrackIndex();
+  dc->SetTextColor(current ? kCurrentTrackName : kBlack);
+  const CString name = track->GetName();
+  dc->TextOut(CScoreLayout::kStaffLeft, y + 3 * h, name);
+  const int nameEnd = CScoreLayout::kStaffLeft + dc->GetTextExtent(name).cx;
+  m_nameRight = std::max(m_nameRight, m_layout.GetMapping().ToDevice(CPoint(nameEnd, 0)).x + 1);
+  dc->SetTextColor(kBlack);
+
+  const int barsLeft = m_layout.GetBarsLeft();
+  const int top = y - h;
+  for (int i = 0; i < 6; ++i) Line(dc, CScoreLayout::kStaffLeft, top - 150 * i, barsLeft, top - 150 * i);
+  Line(dc, CScoreLayout::kStaffLeft, top, CScoreLayout::kStaffLeft, top - 750);
+
+  if (current) {
+    CBrush magenta;
+    magenta.CreateSolidBrush(kMagenta);
+    CBrush* oldBrush = dc->SelectObject(&magenta);
+    const CPoint marker[3] = {{25, top - 150}, {175, top - 300}, {25, top - 450}};
+    dc->Polygon(marker, 3);
+    if (oldBrush) dc->SelectObject(oldBrush);
+  }
+
+  dc->SetTextAlign(TA_CENTER);
+  LOGFONT lf = GetMusicLogFont();
+  lf.SetFaceName("Times New Roman");
+  lf.lfHeight = 300;
+  CFont letters;
+  if (letters.CreateFontIndirect(&lf)) {
+    CFont* old = dc->SelectObject(&letters);
+    dc->TextOut(kTabLettersX, y - h, "T");
+    dc->TextOut(kTabLettersX, y - 325, "A");
+    dc->TextOut(kTabLettersX, y - 575, "B");
+    dc->SelectObject(old ? old : &m_tabFont);
+  }
+  dc->SelectObject(&m_tabFont);
+
+  const int first = m_layout.GetFirstVisibleBar();
+  for (const CScoreLayout::Bar& b : m_layout.GetBars())
+    track->DrawTabBar(b.index, dc, b.x, y, TRUE, 1.0f, b.index != first ? TRUE : FALSE);
+  if (oldFont) dc->SelectObject(oldFont);
+  if (oldPen) dc->SelectObject(oldPen);
+}
+
+void CQVX20View::DrawLoopMarkers(CDC* dc) {
+  CQVX20Doc* doc = GetSong();
+  const CQVXRepeat* loop = doc ? doc->GetCurrentLoop() : nullptr;
+  if (!loop) return;
+  OnPrepareDC(dc, nullptr);
+  CPen pen(PS_SOLID, kLoopPenWidth, kMagenta);
+  CPen* old = dc->SelectObject(&pen);
+  for (int tick : {loop->GetStart(), loop->GetEnd()}) {
+    const int x = m_layout.PointFromTick(tick, 0, true, -1).x;
+    Line(dc, x, CScoreMapping::kTopY, x, CScoreMapping::kTopY - kLoopLineLength);
+  }
+  if (old) dc->SelectObject(old);
+}
+
+// ---- playback
+
+void CQVX20View::ShowPlayingNote(CNote2* note, bool sounding) {
+  if (!note || !sounding) return;
+  const CEvent2* e = note->GetEvent();
+  CQVX20Doc* doc = GetSong();
+  if (!e || !doc) return;
+  const int bar = doc->FindBarAtTick(e->GetStartTick());
+  const int visible = std::max(1, m_layout.GetVisibleBarCount());
+  if (bar >= 0 && (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + visible)) ScrollToBar(bar);
+}
+
+void CQVX20View::MovePlayCursor(int tickTenths, int bar) {
+  const int visible = std::max(1, m_layout.GetVisibleBarCount());
+  if (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + visible) {
+    // Past the visible bars: the next page, with the cursor parked until it is drawn again.
+    ErasePlayCursor();
+    ScrollToBar(bar < m_firstVisibleBar ? bar : std::min(bar, m_firstVisibleBar + visible));
+    Relayout();
+    if (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + std::max(1, m_layout.GetVisibleBarCount())) return;
+  }
+  const auto& table = m_layout.GetVisibleTable();
+  const std::size_t i = static_cast<std::size_t>(bar - m_firstVisibleBar);
+  if (i >= table.size()) return;
+  const int x = table[i].x + static_cast<int>(static_cast<float>(tickTenths * 10) * table[i].twipsPerTick);
+  const int device = m_layout.GetMapping().ToDevice(CPoint(x, 0)).x;
+  if (device == m_playCursorX) return;
+  ErasePlayCursor();
+  m_playCursorX = device;
+  update(QRect(m_playCursorX - 1, 0, 3, GetClientSize().cy));
+}
+
+void CQVX20View::ErasePlayCursor() {
+  if (m_playCursorX == kNoPlayCursor) return;
+  update(QRect(m_playCursorX - 1, 0, 3, GetClientSize().cy));
+  m_playCursorX = kNoPlayCursor;
+}
+
+void CQVX20View::ForwardKeyDown(int key, int repeat, UINT flags) { OnKeyDown(key, repeat, flags); }
+
+// ---- widget events
+
+void CQVX20View::paintEvent(QPaintEvent* event) {
+  CView::paintEvent(event);
+  if (m_playCursorX != kNoPlayCursor) {
+    QPainter p(this);
+    p.setPen(QPen(Qt::red, 1));
+    p.drawLine(m_playCursorX, 0, m_playCursorX, GetClientSize().cy);
+  }
+  const CRect caret = GetCaretRect();
+  if (caret.IsRectEmpty() || !m_caretBlinkOn || !hasFocus()) return;
+  QPainter p(this);
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.fillRect(QRect(caret.left, caret.top, caret.Width(), caret.Height()), Qt::white);
+}
+
+void CQVX20View::resizeEvent(QResizeEvent* event) {
+  CView::resizeEvent(event);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  m_hbar->setGeometry(0, height() - bar, std::max(0, width() - bar), bar);
+  m_vbar->setGeometry(width() - bar, 0, bar, std::max(0, height() - bar));
+}
+
+void CQVX20View::wheelEvent(QWheelEvent* event) {
+  static int s_pending = 0;
+  s_pending += event->angleDelta().y();
+  while (std::abs(s_pending) >= kWheelStep) {
+    OnScrollBy(s_pending > 0 ? 1 : -1);
+    s_pending -= s_pending > 0 ? kWheelStep : -kWheelStep;
+  }
+  event->accept();
+}
+
+void CQVX20View::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !IsSelectTool()) {
+    CView::mousePressEvent(event);
+    return;
+  }
+  setFocus();
+  m_tracking = true;
+  m_bandStart = CPoint(event->position().toPoint().x(), event->position().toPoint().y());
+  m_tracker.m_rect = CRect(m_bandStart.x, m_bandStart.y, m_bandStart.x, m_bandStart.y);
+  if (!m_band) m_band = new QRubberBand(QRubberBand::Rectangle, this);
+  m_band->setGeometry(QRect(event->position().toPoint(), QSize()));
+  m_band->show();
+}
+
+void CQVX20View::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_tracking) {
+    CView::mouseMoveEvent(event);
+    return;
+  }
+  const QPoint q = event->position().toPoint();
+  const CSize client = GetClientSize();
+  m_tracker.OnPointerMoved(CPoint(q.x(), q.y()), CRect(0, 0, client.cx, client.cy), NowMs(),
+                           [this](int d) {
+                             const int before = m_firstVisibleBar;
+                             OnScrollBy(d);
+                             return m_firstVisibleBar != before;
+                           });
+  m_tracker.m_rect = CRect(m_bandStart.x, m_bandStart.y, q.x(), q.y());
+  CRect r = m_tracker.m_rect;
+  r.NormalizeRect();
+  if (m_band) m_band->setGeometry(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
+  if (!m_tracking || event->button() != Qt::LeftButton) {
+    CView::mouseReleaseEvent(event);
+    return;
+  }
+  m_tracking = false;
+  if (m_band) m_band->hide();
+  CRect r = m_tracker.m_rect;
+  r.NormalizeRect();
+  m_tracker.m_rect = CRect();
+  CQVX20Doc* doc = GetSong();
+  if (!doc || r.IsRectEmpty()) return;
+  // A new band replaces the selection; with Shift it adds to it.
+  if (!(event->modifiers() & Qt::ShiftModifier)) {
+    doc->ClearEventSelection(0);
+    doc->ClearSymbolSelection();
+  }
+  SelectInRect(r, 0);
+  UpdateAllViews(static_cast<LPARAM>(UpdateHint::Notes));
+}
+
+void CQVX20View::focusInEvent(QFocusEvent* event) {
+  CView::focusInEvent(event);
+  CQVX20Doc* doc = GetSong();
+  if (doc && doc->IsEditing()) {
+    UpdateCaretShape();
+    SetCaret(m_caretString, doc->GetInsertTick(), m_caretTrack, false);
+  }
+}
+
+void CQVX20View::focusOutEvent(QFocusEvent* event) {
+  CView::focusOutEvent(event);
+  InvalidateCaret();
+}

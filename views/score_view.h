@@ -1,0 +1,166 @@
+#pragma once
+// CQVX20View, the score view: every track's notation and tablature staves from the first
+// visible bar to the right edge, scrolled by whole bars and zoomed.
+//
+// What other views and tools build on:
+//   - GetLayout(): the CScoreLayout of the last paint (or of Relayout()), which holds the
+//     geometry: the mapping (GetMapping().ToLogical/ToDevice, Prepare for a DC), the bars'
+//     left x, each track's band and staff positions, the bars drawn, the visible-bar table
+//     (x after the lead-in and twips per tick of up to 18 bars, for play cursors, the piano
+//     roll and the velocity lane), and the hit tests BarAtPoint, TickAtPoint, TrackAtPoint,
+//     StringAtPoint, TabPositionAtPoint, PointFromTick, SnapTickToGrid. Points are logical.
+//     A layout can also be computed without a view (tests, printing).
+//   - GetFirstVisibleBar(), GetZoom(), ScrollToBar(), SetFirstVisibleBar(), SetLastBar().
+//   - SetCaret(string, tick, track, scroll), UpdateCaretShape(), ShowInsertCaret(): the
+//     insert caret; PointToEditPosition() for a click's bar, tick and string.
+//   - SelectInRect(): the select tool's rubber band.
+//   - Update hints (UpdateHint in model/document.h): 5 and others repaint all, 6 all but the
+//     top 25 pixels, 7 the strip of track names and markers (HintRegion).
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/gdi/gdi_objects.h"
+#include "platform/ui/view.h"
+#include "views/playback_views.h"
+#include "views/rubber_band_tracker.h"
+#include "views/score_layout.h"
+
+class CQVX20Doc;
+class QRubberBand;
+class QScrollBar;
+
+class CQVX20View : public CView, public IScorePlaybackView {
+  QVX_DECLARE_CLASS(CQVX20View, CView)
+public:
+  static constexpr UINT kCmdZoomIn = 32970, kCmdZoomOut = 32971, kCmdActualSize = 32972, kCmdToggleVoice = 33017;
+  static constexpr int kVScrollMax = 400;
+  static constexpr int kVScrollLine = 5, kVScrollPage = 50;
+  static constexpr int kDefaultZoom = 100;
+  // Horizontal scroll codes.
+  enum class HScroll { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack };
+
+  CQVX20View();
+  ~CQVX20View() override;
+
+  CQVX20Doc* GetSong() const;
+  // The layout for the current first bar, size, zoom and scroll (computed now).
+  const CScoreLayout& Relayout();
+  const CScoreLayout& GetLayout() const { return m_layout; }
+  // The client area without the scroll bars, in pixels.
+  CSize GetClientSize() const;
+  CScoreMapping GetMapping() const { return {m_zoom, m_vscroll}; }
+
+  // Bars.
+  int GetFirstVisibleBar() const override { return m_firstVisibleBar; }
+  // Stores the bar (not past the last bar) without redrawing.
+  void SetFirstVisibleBar(int bar) override;
+  // The last bar the view may scroll to, not past the song's last bar.
+  void SetLastBar(int bar);
+  int GetLastBar() const { return m_lastBar; }
+  // Makes the bar (limited to the song) the first visible one and repaints (hint 5).
+  void ScrollToBar(int bar) override;
+  void OnHScroll(HScroll code, int pos = 0);
+  // Moves the first visible bar by bars (the rubber band at an edge); false when nothing
+  // was asked.
+  bool OnScrollBy(int bars, bool doScroll = true);
+  void OnVScroll(int position);
+  int GetVScroll() const { return m_vscroll; }
+
+  // Zoom in percent; 32970 multiplies by 4/3, 32971 by 3/4, 32972 sets 100.
+  int GetZoom() const { return m_zoom; }
+  void SetZoom(int zoom);
+  void OnZoom(UINT command);
+
+  // Caret.
+  // Places and shows the insert caret at (string or -1 to keep it, tick) of a track; with
+  // scroll the view pages so that it is visible. 0 when the song has no tracks.
+  int SetCaret(int string, int tick, int track, bool scroll);
+  // Shows the caret while the song is edited, hides it otherwise.
+  void UpdateCaretShape();
+  void ShowInsertCaret(bool show);
+  bool IsCaretShown() const { return m_caretShown; }
+  // The caret's rectangle in device pixels (empty when hidden).
+  CRect GetCaretRect() const;
+  int GetCaretTick() const { return m_caretTick; }
+  int GetCaretString() const { return m_caretString; }
+  int GetCaretTrack() const { return m_caretTrack; }
+  // A click's bar, tick and string; the string becomes the caret string and the point's y
+  // moves onto its line (relative to the track's origin).
+  void PointToEditPosition(CPoint* point, int* bar, int* tick, int* string);
+
+  // Selects the notes and bar symbols inside a rectangle of client pixels while the select
+  // tool is chosen; with remove, bar symbols inside are deleted instead. The hit count.
+  int SelectInRect(const CRect& deviceRect, int remove);
+  // The last rubber band's range: ticks left and right, tablature lines top and bottom.
+  const CRect& GetSelectionRange() const { return m_selectionRange; }
+  CRubberBandTracker& GetTracker() { return m_tracker; }
+
+  // The part of the client area a hint repaints; nameRight is the right end of the track
+  // names in pixels.
+  static CRect HintRegion(LPARAM hint, CSize client, int nameRight);
+
+  // Playback: a note's bar outside the visible bars pages there; the play cursor is a line
+  // at a beat (tenths of ticks into a bar), paging when the bar is past the visible ones.
+  void ShowPlayingNote(CNote2* note, bool sounding) override;
+  void MovePlayCursor(int tickTenths, int bar) override;
+  void ErasePlayCursor() override;
+  // The play cursor's x in pixels; kNoPlayCursor when hidden.
+  int GetPlayCursorX() const { return m_playCursorX; }
+  static constexpr int kNoPlayCursor = -1000;
+
+  // A key from the fretboard pane.
+  void ForwardKeyDown(int key, int repeat, UINT flags);
+
+  // CView
+  void OnInitialUpdate() override;
+  void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override;
+  void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
+  void OnDraw(CDC* dc) override;
+
+protected:
+  void DrawNotationStaff(CDC* dc, int track, int y);
+  void DrawTabStaff(CDC* dc, int track, int y);
+  void DrawLoopMarkers(CDC* dc);
+  virtual void OnKeyDown(int key, int repeat, UINT flags) {}
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  void SyncScrollBars();
+  void UpdateAllViews(LPARAM hint);
+  bool IsSelectTool() const;
+  void InvalidateCaret();
+
+  CScoreLayout m_layout;
+  int m_firstVisibleBar = 0;
+  int m_lastBar = 0;
+  int m_zoom = kDefaultZoom;
+  int m_vscroll = 0;
+  CFont m_tabFont;
+  int m_fretHalfHeight = 120;
+  int m_nameRight = 0;  // pixels
+
+  int m_caretTick = 0, m_caretString = 0, m_caretTrack = 0;
+  bool m_caretShown = false;
+  bool m_caretBlinkOn = true;
+  CPoint m_caretPos;
+  QTimer m_caretBlink;
+
+  int m_playCursorX = kNoPlayCursor;
+  CRect m_selectionRange;
+  CRubberBandTracker m_tracker;
+  QPointer<QRubberBand> m_band;
+  CPoint m_bandStart;
+  bool m_tracking = false;
+
+  QScrollBar* m_hbar = nullptr;
+  QScrollBar* m_vbar = nullptr;
+  bool m_syncing = false;
+};
