@@ -61,4 +61,11 @@ const CComClassTable kTable = {"QVXTools1", ids::kTypeLib, "QVXTOOLS1Lib", 1, 0,
 
 const CComClassTable& ClassTable() { return kTable; }
 
+CString LoadModuleString(UINT id) {
+  if (id >= 200 && id <= 209) return "General";
+  for (const CComClassEntry& e : kEntries)
+    if (e.typeNameString > 0 && static_cast<UINT>(e.typeNameString) == id) return e.typeName;
+  return {};
+}
+
 }  // namespace qvxtools

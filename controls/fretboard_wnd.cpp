@@ -71,7 +71,7 @@ void CFretboardWnd::DrawBoard(CDC* pdc) {
   CDC& dc = *pdc;
   CBrush background(kBackground);
   CBrush* oldBrush = dc.SelectObject(&background);
-  CGdiObject* oldPen = dc.SelectStockObject(NULL_PEN);
+  dc.SelectStockObject(NULL_PEN);
   dc.FillSolidRect(0, 0, 1000, 1000, kBackground);
   dc.FillSolidRect(0, 0, kFretX[0], 101, kHeadstock);
   // Rounded corners of the headstock area.
@@ -119,7 +119,6 @@ void CFretboardWnd::DrawBoard(CDC* pdc) {
     Line(dc, 0, y, kBoardLength, y, 1, kStringTop);
   }
   dc.SelectStockObject(BLACK_PEN);
-  (void)oldPen;
   dc.SelectObject(oldBrush);
 }
 

@@ -253,7 +253,8 @@ void CMidiOutput::PlaybackThread(std::vector<MidiEvent> list, double msPerTick, 
     if (HWND owner = m_owner.load()) relay.Post({serial, owner, message, w, l});
   };
   auto stopped = [this] { return m_stop.load(); };
-  IPlaybackClock& clock = *m_clock;
+  const std::shared_ptr<IPlaybackClock> clockHolder = m_clock;  // SetClock may replace it meanwhile
+  IPlaybackClock& clock = *clockHolder;
   const DWORD start = clock.Now();
   // Due times come from the absolute ticks; a tempo record starts a new segment at its own
   // time, so the ticks before it count at the old tempo.

@@ -42,6 +42,9 @@ DWORD ReadSettingsDword(std::string_view section, std::string_view name, DWORD d
 
 // The classes of the module.
 const CComClassTable& ClassTable();
+// The module's strings: 1-20 the type names of the controls and their pages (control N has
+// 2N-1, its page 2N), 200-209 the pages' caption "General"; empty for another id.
+CString LoadModuleString(UINT id);
 
 // Self-registration into the registration store (CRegistrationStore::DefaultPath), with the
 // module file's path; the Dll* exports call these.

@@ -50,11 +50,17 @@ HRESULT CComLibrary::UnregisterServer() const { return m_unregister(); }
 HRESULT CComLibrary::CanUnloadNow() const { return m_canUnload(); }
 void* CComLibrary::Symbol(const char* name) const { return dlsym(m_handle, name); }
 
+void CComLibrary::ShareMidiDriver(const std::shared_ptr<IMidiDriver>& driver) const {
+  using SetDriver = void (*)(const std::shared_ptr<IMidiDriver>*);
+  if (auto set = reinterpret_cast<SetDriver>(Symbol("DllSetMidiDriver"))) set(&driver);
+}
+
 CComLibrary* CComLibraries::Open(const std::string& path, std::string* error) {
   auto it = m_libraries.find(path);
   if (it != m_libraries.end()) return it->second.get();
   auto lib = CComLibrary::Load(path, error);
   if (!lib) return nullptr;
+  lib->ShareMidiDriver(GetMidiDriver());
   return m_libraries.emplace(path, std::move(lib)).first->second.get();
 }
 

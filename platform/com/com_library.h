@@ -10,6 +10,7 @@
 #include "platform/com/class_table.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/registration_store.h"
+#include "platform/midi/midi_device.h"
 
 class CComLibrary {
 public:
@@ -26,6 +27,9 @@ public:
   HRESULT CanUnloadNow() const;
   // An optional entry point of the module, or null.
   void* Symbol(const char* name) const;
+  // Makes the module play through the host's MIDI driver (when it takes one), so that host
+  // and module share one synthesizer.
+  void ShareMidiDriver(const std::shared_ptr<IMidiDriver>& driver) const;
 
 private:
   CComLibrary() = default;
@@ -42,7 +46,8 @@ private:
 // through the registration store.
 class CComLibraries {
 public:
-  // The module at path, opened on first use; null when it cannot be opened.
+  // The module at path, opened on first use (and given the host's MIDI driver); null when it
+  // cannot be opened.
   CComLibrary* Open(const std::string& path, std::string* error = nullptr);
   // name: a ProgID or a class id "{...}". REGDB_E_CLASSNOTREG when the store does not know
   // it, CLASS_E_CLASSNOTAVAILABLE when its module cannot make it.

@@ -48,10 +48,8 @@ std::string CRegistrationStore::DefaultPath() {
 
 CRegistrationStore::CRegistrationStore(std::string path) : m_path(std::move(path)) {}
 
-#define QVX_STORE QSettings s(Q(m_path), QSettings::IniFormat)
-
 HRESULT CRegistrationStore::RegisterTypeLib(const TypeLibRecord& lib) {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   s.beginGroup(TypeLibKey(lib.libId, lib.version));
   s.remove("");
   s.setValue("Name", Q(lib.name));
@@ -63,7 +61,7 @@ HRESULT CRegistrationStore::RegisterTypeLib(const TypeLibRecord& lib) {
 }
 
 HRESULT CRegistrationStore::UnregisterTypeLib(const std::string& libId, const std::string& version) {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   s.remove(TypeLibKey(libId, version));
   RemoveEmptyParents(s, "TypeLib/" + Q(Upper(libId)));
   RemoveEmptyParents(s, "TypeLib");
@@ -72,7 +70,7 @@ HRESULT CRegistrationStore::UnregisterTypeLib(const std::string& libId, const st
 
 HRESULT CRegistrationStore::RegisterClass(const ClassRegistration& reg) {
   if (reg.clsid.empty() || reg.modulePath.empty()) return E_INVALIDARG;
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   s.beginGroup(ClassKey(reg.clsid));
   s.setValue("TypeName", Q(reg.typeName));
   s.setValue("InprocServer", Q(reg.modulePath));
@@ -96,7 +94,7 @@ HRESULT CRegistrationStore::RegisterClass(const ClassRegistration& reg) {
 }
 
 HRESULT CRegistrationStore::UnregisterClass(const CLSID& clsid, const std::string& progId) {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   std::string ownProgId = S(s.value(ClassKey(clsid) + "/ProgID"));
   s.remove(ClassKey(clsid));
   for (const std::string& p : {progId, ownProgId}) {
@@ -110,21 +108,21 @@ HRESULT CRegistrationStore::UnregisterClass(const CLSID& clsid, const std::strin
 
 HRESULT CRegistrationStore::RegisterCategory(const std::string& catid, const std::string& description) {
   if (catid.empty()) return E_INVALIDARG;
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   QString text = QString::fromUtf8(description.c_str()).left(kMaxCategoryDescription);
   s.setValue(CategoryKey(catid) + "/409", text);
   return Written(s);
 }
 
 HRESULT CRegistrationStore::AddClassToCategory(const CLSID& clsid, const std::string& catid) {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   if (!s.contains(CategoryKey(catid) + "/409")) return E_INVALIDARG;
   s.setValue(ClassKey(clsid) + "/" + kImplemented + "/" + Q(Upper(catid)), 1);
   return Written(s);
 }
 
 HRESULT CRegistrationStore::RemoveClassFromCategory(const CLSID& clsid, const std::string& catid) {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   s.remove(ClassKey(clsid) + "/" + kImplemented + "/" + Q(Upper(catid)));
   bool used = false;
   s.beginGroup("CLSID");
@@ -137,7 +135,7 @@ HRESULT CRegistrationStore::RemoveClassFromCategory(const CLSID& clsid, const st
 }
 
 std::optional<ClassRecord> CRegistrationStore::FindClass(const CLSID& clsid) const {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   s.beginGroup(ClassKey(clsid));
   if (s.allKeys().isEmpty()) return std::nullopt;
   ClassRecord r;
@@ -158,7 +156,7 @@ std::optional<ClassRecord> CRegistrationStore::FindClass(const CLSID& clsid) con
 }
 
 std::optional<CLSID> CRegistrationStore::ClsidFromProgId(const std::string& progId) const {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   QVariant v = s.value(ProgIdKey(progId) + "/CLSID");
   if (!v.isValid()) return std::nullopt;
   return S(v);
@@ -167,7 +165,7 @@ std::optional<CLSID> CRegistrationStore::ClsidFromProgId(const std::string& prog
 std::vector<ClassRecord> CRegistrationStore::Classes() const {
   QStringList ids;
   {
-    QVX_STORE;
+    QSettings s(Q(m_path), QSettings::IniFormat);
     s.beginGroup("CLSID");
     ids = s.childGroups();
   }
@@ -179,7 +177,7 @@ std::vector<ClassRecord> CRegistrationStore::Classes() const {
 
 std::optional<TypeLibRecord> CRegistrationStore::FindTypeLib(const std::string& libId,
                                                              const std::string& version) const {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   s.beginGroup(TypeLibKey(libId, version));
   if (s.allKeys().isEmpty()) return std::nullopt;
   return TypeLibRecord{Upper(libId), version, S(s.value("Name")), S(s.value("HelpString")),
@@ -187,18 +185,18 @@ std::optional<TypeLibRecord> CRegistrationStore::FindTypeLib(const std::string& 
 }
 
 std::optional<std::string> CRegistrationStore::CategoryDescription(const std::string& catid) const {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   QVariant v = s.value(CategoryKey(catid) + "/409");
   if (!v.isValid()) return std::nullopt;
   return v.toString().toStdString();
 }
 
 bool CRegistrationStore::ImplementsCategory(const CLSID& clsid, const std::string& catid) const {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   return s.contains(ClassKey(clsid) + "/" + kImplemented + "/" + Q(Upper(catid)));
 }
 
 bool CRegistrationStore::IsEmpty() const {
-  QVX_STORE;
+  QSettings s(Q(m_path), QSettings::IniFormat);
   return s.allKeys().isEmpty();
 }

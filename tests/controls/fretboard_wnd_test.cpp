@@ -154,6 +154,8 @@ TEST_F(FretboardFixture, ScalePicture) {
     }
   QImage shot = wnd.Render();
   EXPECT_EQ(shot.size(), QSize(700, 120));
+  // What a paint shows is what Render gives.
+  EXPECT_EQ(wnd.grab().toImage().convertToFormat(QImage::Format_RGB32), shot);
   if (const char* dir = std::getenv("QVX_DOCS_DIR")) {
     EXPECT_TRUE(shot.save(QDir(dir).filePath("module-fretboard.png")));
   }

@@ -14,17 +14,14 @@ namespace {
 using ModuleLibraryFixture = qvxtest::TempStoreFixture;
 
 TEST_F(ModuleLibraryFixture, RegistersCreatesByProgIdInvokesAndUnregisters) {
+  // The module is given the host's MIDI driver when it is opened.
+  SetMidiDriver(std::make_shared<CCaptureMidiDriver>());
   std::string error;
   CComLibraries libraries;
   CComLibrary* lib = libraries.Open(QVX_TOOLS_MODULE, &error);
   ASSERT_NE(lib, nullptr) << error;
   EXPECT_STREQ(lib->Table().moduleName, "QVXTools1");
-  // The module plays through the host's driver.
-  auto driver = std::make_shared<CCaptureMidiDriver>();
-  std::shared_ptr<IMidiDriver> shared = driver;
-  auto setDriver = reinterpret_cast<void (*)(const std::shared_ptr<IMidiDriver>*)>(lib->Symbol("DllSetMidiDriver"));
-  ASSERT_NE(setDriver, nullptr);
-  setDriver(&shared);
+  ASSERT_NE(lib->Symbol("DllSetMidiDriver"), nullptr);
 
   ASSERT_EQ(lib->RegisterServer(), S_OK);
   CRegistrationStore store(path);
@@ -66,7 +63,8 @@ TEST_F(ModuleLibraryFixture, RegistersCreatesByProgIdInvokesAndUnregisters) {
   again->Release();
   ASSERT_EQ(lib->UnregisterServer(), S_OK);
   EXPECT_TRUE(store.IsEmpty());
-  setDriver(nullptr);
+  lib->ShareMidiDriver(nullptr);
+  SetMidiDriver(nullptr);
 }
 
 TEST(ModuleLibrary, AFileThatIsNoModuleIsRefused) {

@@ -78,6 +78,12 @@ TEST(ModuleClassTable, ControlsPagesAndAutomationObjects) {
     ASSERT_NE(e->interfaceInfo, nullptr);
   }
   EXPECT_EQ(t.count, 22u);
+  EXPECT_EQ(LoadModuleString(1), "QVXTools.Fretboard Module");
+  EXPECT_EQ(LoadModuleString(20), "QVXTools.10 Property Page");
+  EXPECT_EQ(LoadModuleString(200), "General");
+  EXPECT_EQ(LoadModuleString(209), "General");
+  EXPECT_EQ(LoadModuleString(210), "");
+  EXPECT_EQ(LoadModuleString(0), "");
 }
 
 using StoreFixture = qvxtest::TempStoreFixture;
