@@ -44,6 +44,7 @@ void CBarInfo2::SetTimeSignature(int numerator, int denominator) {
     case 4: m_length = static_cast<std::uint16_t>(numerator * 120); break;
     case 8: m_length = static_cast<std::uint16_t>(numerator * 60); break;
     case 16: m_length = static_cast<std::uint16_t>(numerator * 30); break;
+    case 32: m_length = static_cast<std::uint16_t>(numerator * 15); break;
     default: break;
   }
   if (denominator != 0)

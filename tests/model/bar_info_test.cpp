@@ -208,7 +208,7 @@ TEST(Bar, TimingThatWouldDivideByZeroIsRepairedOnRead) {
 TEST(Bar, GeometryTable) {
   struct Sig { int n, d, length, width; };
   for (const Sig& c : {Sig{3, 4, 360, 2400}, Sig{7, 8, 420, 2800}, Sig{5, 3, 480, 5333}, Sig{6, 8, 360, 2400},
-                       Sig{2, 2, 480, 3200}, Sig{3, 16, 90, 600}}) {
+                       Sig{2, 2, 480, 3200}, Sig{3, 16, 90, 600}, Sig{7, 32, 105, 700}}) {
     CBarInfo2 bar;
     bar.SetTimeSignature(c.n, c.d);
     EXPECT_EQ(bar.GetLength(), c.length) << c.n << "/" << c.d;

@@ -1,0 +1,19 @@
+#include "platform/ui/common_dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+
+bool ChooseColorDialog(COLORREF& color, QWidget* parent) {
+  if (CommonDialogHooks::s_chooseColor) return CommonDialogHooks::s_chooseColor(color);
+  QColor start(GetRValue(color), GetGValue(color), GetBValue(color));
+  QColor chosen = QColorDialog::getColor(start, parent);
+  if (!chosen.isValid()) return false;
+  color = RGB(chosen.red(), chosen.green(), chosen.blue());
+  return true;
+}
+
+CString GetOpenFileNameDialog(const QString& filter, QWidget* parent) {
+  if (CommonDialogHooks::s_openFile) return CommonDialogHooks::s_openFile(filter);
+  QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+  return CString(Utf8ToCp1252(path.toStdString()));
+}
