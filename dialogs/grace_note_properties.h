@@ -1,0 +1,29 @@
+#pragma once
+// The note's property sheet: its bend, its slide and its information, each written into
+// the note only when applied.
+#include "dialogs/bend_property_page.h"
+#include "dialogs/note_info_page.h"
+#include "dialogs/sheet_pages.h"
+#include "dialogs/slide_property_page.h"
+
+class CNote2;
+
+class CGraceNoteProperties : public CSheetOfOwnPages {
+public:
+  enum Page { kBendPage = 0, kSlidePage = 1, kInfoPage = 2 };
+
+  // Caption "Property Sheet".
+  CGraceNoteProperties(QWidget* parent, UINT selectPage);
+  ~CGraceNoteProperties() override { ReleasePages(); }
+
+  // Before DoModal: gives the note to every page (the information page loads it at once).
+  void SetNote(CNote2* note);
+  CNote2* GetNote() const { return m_pNote; }
+
+  CBendPropertyPage m_bend;
+  CSlidePropertyPage m_slide;
+  CNoteInfoPage m_info;
+
+private:
+  CNote2* m_pNote = nullptr;
+};
