@@ -23,8 +23,8 @@ CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString()))
 
 void DDX_Check(CDataExchange& dx, UINT id, BOOL& value) {
   if (dx.m_bFail) return;
-  auto* box = qobject_cast<QCheckBox*>(dx.m_pDlgWnd->GetDlgItem(id));
-  if (!box) return;
+  auto* box = qobject_cast<QAbstractButton*>(dx.m_pDlgWnd->GetDlgItem(id));
+  if (!box || !box->isCheckable()) return;
   if (dx.m_bSaveAndValidate) value = box->isChecked() ? 1 : 0;
   else box->setChecked(value != 0);
 }

@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,6 +68,15 @@ QWidget* CreateTemplateControl(const CDialogItemResource& item, QWidget* parent)
   }
   if (item.kind == "spin") return new CSpinButtonCtrl(parent);
   if (item.kind == "radio") return new QRadioButton(ToUi(item.text), parent);
+  if (item.kind == "pushradio" || item.kind == "pushcheck") {
+    // Push-like radio buttons and check boxes: buttons that stay pressed.
+    auto* b = new QPushButton(ToUi(item.text), parent);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setAutoExclusive(item.kind == "pushradio");
+    return b;
+  }
+  if (item.kind == "slider") return new QSlider(Qt::Horizontal, parent);
   if (item.kind == "group") return new QGroupBox(ToUi(item.text), parent);
   if (item.kind == "hscroll") return new QScrollBar(Qt::Horizontal, parent);
   if (item.kind == "vscroll") return new QScrollBar(Qt::Vertical, parent);
@@ -293,8 +304,11 @@ void DDX_LBIndex(CDataExchange& dx, UINT id, int& value) { DDX_CBIndex(dx, id, v
 
 void DDX_Radio(CDataExchange& dx, UINT id, int& value) {
   if (dx.m_bFail) return;
-  std::vector<QRadioButton*> group;
-  for (UINT i = id; auto* r = qobject_cast<QRadioButton*>(dx.m_pDlgWnd->GetDlgItem(i)); ++i) group.push_back(r);
+  std::vector<QAbstractButton*> group;
+  for (UINT i = id; auto* r = qobject_cast<QAbstractButton*>(dx.m_pDlgWnd->GetDlgItem(i)); ++i) {
+    if (!r->autoExclusive() && !r->group()) break;
+    group.push_back(r);
+  }
   if (dx.m_bSaveAndValidate) {
     value = -1;
     for (std::size_t i = 0; i < group.size(); ++i)

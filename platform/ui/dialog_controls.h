@@ -9,6 +9,8 @@
 //   "radio"  an automatic radio button (one group per dialog)
 //   "group"  a group box with its text
 //   "hscroll", "vscroll"  a scroll bar (its range and actions are the program's)
+//   "pushradio", "pushcheck"  push-like radio buttons and check boxes
+//   "slider" a horizontal track bar
 // plus the data exchange, validation and change notifications of these controls.
 #include <QWidget>
 #include <functional>
