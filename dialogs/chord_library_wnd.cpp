@@ -299,8 +299,11 @@ bool CChordLibraryWnd::OnCommand(UINT id) {
 }
 
 bool CChordLibraryWnd::EditChord(CQVXChord& chord, bool showStyle) {
+  // The song of the last paint may be closed by now.
+  CQVX20Doc* doc = ChordDocument();
+  chord.SetOwnerDocument(doc);
   CChordEditDlg dlg(this);
-  dlg.SetDocument(ChordDocument());
+  dlg.SetDocument(doc);
   // Library chords are edited in the library's tuning, as the grid draws them.
   dlg.SetTuning(m_library.m_tuning);
   dlg.SetChord(&chord);

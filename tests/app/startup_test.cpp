@@ -15,6 +15,7 @@
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
+#include "dialogs/chord_library_wnd.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
@@ -608,4 +609,28 @@ TEST_F(StartupTest, StartUpIsQuietWithoutMidiInputPorts) {
   Start();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "The Midi Input Device could not be opened.");
+}
+
+TEST_F(StartupTest, ChordLibraryCommandOpensOneWindowAndItsChangesAreNotLostAtExit) {
+  Start();
+  CCapturingMessageBox boxes;
+  Frame().SendCommand(cmd::ChordLibrary);
+  CChordLibraryDlg* library = Frame().GetChordLibrary();
+  ASSERT_NE(library, nullptr);
+  EXPECT_TRUE(library->isVisible());
+  EXPECT_EQ(library->parentWidget(), &Frame());
+  Frame().SendCommand(cmd::ChordLibrary);
+  EXPECT_EQ(Frame().GetChordLibrary(), library);
+  // A changed library: the program asks before it ends, and Cancel keeps it running.
+  library->GetGrid()->SetModified();
+  boxes.answers = {IDCANCEL};
+  Frame().OnClose();
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().text, "Changes have been made to this library. Do you want to save it?");
+  EXPECT_TRUE(Frame().isVisible());
+  // Closed, the window goes and the command makes a new one.
+  library->GetGrid()->Library().SetModified(false);
+  library->OnClose();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Frame().GetChordLibrary(), nullptr);
 }
