@@ -53,6 +53,7 @@ qint64 NowMs() {
 
 CQVX20View::CQVX20View() {
   setMinimumSize(0, 0);
+  setFocusPolicy(Qt::StrongFocus);
   m_hbar = new QScrollBar(Qt::Horizontal, this);
   m_vbar = new QScrollBar(Qt::Vertical, this);
   m_hbar->setRange(0, 99);
@@ -96,7 +97,7 @@ CQVX20View::CQVX20View() {
   m_tabFont.CreateFontIndirect(&lf);
 }
 
-CQVX20View::~CQVX20View() = default;
+
 
 CQVX20Doc* CQVX20View::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
 
@@ -591,6 +592,11 @@ void CQVX20View::wheelEvent(QWheelEvent* event) {
 }
 
 void CQVX20View::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    setFocus();
+    const QPoint q = event->position().toPoint();
+    if (LeftPressForTool(CPoint(q.x(), q.y()), event->modifiers() & Qt::ShiftModifier)) return;
+  }
   if (event->button() != Qt::LeftButton || !IsSelectTool()) {
     CView::mousePressEvent(event);
     return;
@@ -624,6 +630,8 @@ void CQVX20View::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
+  // A note-entry click ends with its button.
+  if (m_dragMode == 1 && event->button() == Qt::LeftButton) m_dragMode = 0;
   if (!m_tracking || event->button() != Qt::LeftButton) {
     CView::mouseReleaseEvent(event);
     return;

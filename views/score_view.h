@@ -16,6 +16,8 @@
 //   - SelectInRect(): the select tool's rubber band.
 //   - Update hints (UpdateHint in model/document.h): 5 and others repaint all, 6 all but the
 //     top 25 pixels, 7 the strip of track names and markers (HintRegion).
+#include <memory>
+
 #include <QPointer>
 #include <QTimer>
 
@@ -23,6 +25,7 @@
 #include "platform/ui/view.h"
 #include "views/playback_views.h"
 #include "views/rubber_band_tracker.h"
+#include "views/score_keys.h"
 #include "views/score_layout.h"
 
 class CQVX20Doc;
@@ -111,6 +114,19 @@ public:
   // A key from the fretboard pane.
   void ForwardKeyDown(int key, int repeat, UINT flags);
 
+  // Keys and the note-entry tool.
+  CScoreKeys& Keys();
+  // The main frame's tool kind (0 note entry, 1 select, ...).
+  int GetToolKind() const;
+  // dx ticks, dy strings, on every selected symbol and event.
+  void NudgeSelectedSymbols(int dx, int dy);
+  // A left press: the track under the names becomes current; while editing the song is to be
+  // compiled again and the tool takes the click. True when the tool took it.
+  bool LeftPressForTool(CPoint device, bool shift);
+  // The note-entry tool: the caret goes to the event under the point, or to the grid.
+  void NoteEntryClick(CPoint device, bool shift);
+  int GetDragMode() const { return m_dragMode; }
+
   // CView
   void OnInitialUpdate() override;
   void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override;
@@ -131,6 +147,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
   void SyncScrollBars();
@@ -159,6 +177,12 @@ private:
   QPointer<QRubberBand> m_band;
   CPoint m_bandStart;
   bool m_tracking = false;
+
+  class KeyHost;
+  std::shared_ptr<KeyHost> m_keyHost;  // shared: its class is known in one file only
+  std::unique_ptr<CScoreKeys> m_keys;
+  int m_dragMode = 0;
+  CPoint m_pressPoint, m_dragAnchor;
 
   QScrollBar* m_hbar = nullptr;
   QScrollBar* m_vbar = nullptr;

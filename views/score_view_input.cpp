@@ -1,0 +1,160 @@
+// The score view's keys and the note-entry tool: keys go through CScoreKeys, a left click
+// goes to the main frame's current tool.
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "model/document.h"
+#include "model/note.h"
+#include "model/tab_track.h"
+#include "views/score_view.h"
+
+namespace {
+CMainFrame* MainFrame() {
+  CQVX20App* app = GetQVX20App();
+  return app ? app->GetMainFrame() : nullptr;
+}
+}  // namespace
+
+// What the key dispatcher needs of this view and of the main frame.
+class CQVX20View::KeyHost : public IScoreKeyHost {
+public:
+  explicit KeyHost(CQVX20View& view) : m_view(view) {}
+  CQVX20Doc* GetSong() override { return m_view.GetSong(); }
+  int GetToolKind() const override { return m_view.GetToolKind(); }
+  int GetDragMode() const override { return m_view.m_dragMode; }
+  int GetFirstVisibleBar() const override { return m_view.GetFirstVisibleBar(); }
+  void SetFirstVisibleBar(int bar) override { m_view.SetFirstVisibleBar(bar); }
+  int GetCaretString() const override { return m_view.m_caretString; }
+  int GetCaretTrack() const override { return m_view.m_caretTrack; }
+  void SetCaretPosition(int string, int track) override {
+    m_view.m_caretString = string;
+    m_view.m_caretTrack = track;
+  }
+  void SetCaret(int string, int tick, int track) override { m_view.SetCaret(string, tick, track, true); }
+  void InvalidateAll() override { m_view.Invalidate(); }
+  void NudgeSelection(int dx, int dy) override { m_view.NudgeSelectedSymbols(dx, dy); }
+  void SendFrameCommand(UINT id) override {
+    if (CMainFrame* f = MainFrame()) f->SendCommand(id);
+  }
+  void MarkKey(int key) override {
+    if (CMainFrame* f = MainFrame()) f->OnMarkKey(key);
+  }
+  int GetNoteDuration() const override {
+    CMainFrame* f = MainFrame();
+    return f ? f->GetNoteDuration() : 120;
+  }
+  void PlayNote(int note, int velocity) override {
+    if (CMainFrame* f = MainFrame()) f->PlayNote(static_cast<BYTE>(note), static_cast<BYTE>(velocity), 0, -1);
+  }
+
+private:
+  CQVX20View& m_view;
+};
+
+int CQVX20View::GetToolKind() const {
+  CMainFrame* f = MainFrame();
+  return f ? static_cast<int>(f->GetToolKind()) : 0;
+}
+
+CScoreKeys& CQVX20View::Keys() {
+  if (!m_keys) {
+    m_keyHost = std::make_shared<KeyHost>(*this);
+    m_keys = std::make_unique<CScoreKeys>(*m_keyHost);
+  }
+  return *m_keys;
+}
+
+void CQVX20View::keyPressEvent(QKeyEvent* event) {
+  CScoreKeys::Key k;
+  k.key = event->key();
+  k.shift = event->modifiers() & Qt::ShiftModifier;
+  k.control = event->modifiers() & Qt::ControlModifier;
+  k.keypad = event->modifiers() & Qt::KeypadModifier;
+  k.autoRepeat = event->isAutoRepeat();
+  if (Keys().KeyDown(k)) {
+    event->accept();
+    return;
+  }
+  CView::keyPressEvent(event);
+}
+
+void CQVX20View::keyReleaseEvent(QKeyEvent* event) {
+  CScoreKeys::Key k;
+  k.key = event->key();
+  k.autoRepeat = event->isAutoRepeat();
+  Keys().KeyUp(k);
+  CView::keyReleaseEvent(event);
+}
+
+void CQVX20View::NudgeSelectedSymbols(int dx, int dy) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  for (CQVXSymbol* s : doc->GetSelectedSymbols()) s->Offset(dx, dy);
+  for (CEvent2* e : doc->GetSelectedEvents()) e->MoveSelection(static_cast<std::int16_t>(dx), dy);
+  doc->SetModifiedFlag();
+  Invalidate();
+}
+
+bool CQVX20View::LeftPressForTool(CPoint device, bool shift) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return false;
+  m_pressPoint = m_dragAnchor = device;
+  const CPoint p = m_layout.GetMapping().ToLogical(device);
+  if (p.x < m_layout.GetBarsLeft()) {
+    const int track = m_layout.TrackAtPoint(p);
+    if (track >= 0) {
+      m_caretTrack = track;
+      doc->SetCurrentTrack(track);
+    }
+  }
+  if (!doc->IsEditing()) return false;
+  doc->SetNeedsCompile(1);
+  if (GetToolKind() == 0) {
+    NoteEntryClick(device, shift);
+    return true;
+  }
+  return false;
+}
+
+void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  const CPoint p = m_layout.GetMapping().ToLogical(device);
+  const int track = m_layout.TrackAtPoint(p);
+  if (track < 0) return;
+  m_caretTrack = track;
+  if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);
+  m_caretString = std::clamp(m_layout.StringAtPoint(p), 0, 5);
+  const int bar = m_layout.BarAtPoint(p);
+  int tick = m_layout.TickAtPoint(p);
+  if (!shift) doc->ClearEventSelection(1);
+  const int voice = doc->GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc->GetCurrentVoice() : 0;
+  int found = tick + 10, index = -1;
+  CChildFrame* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget());
+  if (doc->FindEventAtTick(found, -1, index, voice, track)) {
+    tick = found;
+    auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(track));
+    CEvent2* e = tab ? (*tab->GetVoice(voice))[static_cast<std::size_t>(index)].get() : nullptr;
+    if (CNote2* n = e ? e->FindNoteOnString(m_caretString) : nullptr) {
+      if (const CBarInfo2* b = doc->GetBarAt(e->GetBarIndex()); b && frame) frame->SetStatusText(n->FormatPosition(*b), 0);
+      n->Select(1);
+      auto& selected = doc->GetSelectedEvents();
+      if (std::find(selected.begin(), selected.end(), e) == selected.end()) selected.push_back(e);
+      n->Play(TRUE);
+    }
+    doc->UpdateAllViews(nullptr, UpdateHint::Notes);
+  } else {
+    CMainFrame* f = MainFrame();
+    tick = m_layout.SnapTickToGrid(tick, f ? f->GetNoteDuration() : 120, bar);
+  }
+  doc->SetInsertTick(tick);
+  SetCaret(m_caretString, doc->GetInsertTick(), track, true);
+  if (const CBarInfo2* b = doc->GetBarAt(bar); b && frame)
+    frame->SetStatusText(b->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
+  m_dragMode = 1;
+}
+
+CQVX20View::~CQVX20View() = default;
