@@ -35,6 +35,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/splash.h"
+#include "views/page_view.h"
 
 const CMainFrame::BarInfo CMainFrame::kBars[kBarCount] = {
     {"Main Toolbar", res::MainFrame, bar::Main},       {"Tab Edit", res::TabEditBar, bar::TabEdit},
@@ -242,6 +243,9 @@ void CMainFrame::RegisterCommands() {
     m_tools.InsertRest(id, [doc](int) { doc->InsertNoteAt(0, 0, 1, 2, nullptr); });
   });
   m.OnUpdateRange(cmd::RestFirst, cmd::RestLast, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
+  // Page View on the active song, when its song window leaves the command to the frame.
+  m.On(CQVX20PageView::kCmdPageView, [this] { OpenPageView(GetActiveSong()); });
+  m.OnUpdate(CQVX20PageView::kCmdPageView, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
   m.On(cmd::ReturnToNote, [this] { m_tools.SetAutoReturn(true); });
   m.On(cmd::StayOnSymbol, [this] { m_tools.SetAutoReturn(false); });
   for (const Toggle& t : kToggles) {

@@ -23,6 +23,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/shell_registration.h"
 #include "platform/ui/splash.h"
+#include "views/page_view.h"
 
 CString gProgramDir;
 int gLengthControl = 1;
@@ -127,6 +128,7 @@ BOOL CQVX20App::InitInstance() {
   if (!m_mainFrame->LoadFrame(res::MainFrame)) return FALSE;
   m_mainFrame->GetMidiOutput()->SetOwner(m_mainFrame->GetSafeHwnd());
   InstallAppSongServices();
+  InstallPageViewHooks();
   // 11-12. Settings.
   gLengthControl = GetProfileInt(kSettings, "Length Control", 1);
   m_midiDevice = static_cast<short>(GetProfileInt(kSettings, "Midi Device", -1));

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kTwipsPerInch = 1440;
-constexpr int kLineWidth = 10;
 
 void MapPageTwips(CDC* dc, int dpi, CPoint deviceOrigin) {
   dc->SetMapMode(MM_ANISOTROPIC);
@@ -20,30 +19,6 @@ void MapPageTwips(CDC* dc, int dpi, CPoint deviceOrigin) {
   dc->SetViewportOrg(deviceOrigin.x, deviceOrigin.y);
 }
 }  // namespace
-
-PageRenderSource SourceOf(CQVX20Doc& doc) {
-  PageRenderSource source;
-  for (int i = 0; i < doc.GetPageCount(); ++i) source.pages.push_back(doc.GetPage(i));
-  for (CQVXSymbol* h : {static_cast<CQVXSymbol*>(doc.GetTitleText()), static_cast<CQVXSymbol*>(doc.GetAuthorText()),
-                        static_cast<CQVXSymbol*>(doc.GetPerformanceNotesText())})
-    if (h) source.headings.push_back(h);
-  source.pageSize = doc.GetPageSize();
-  source.margins = doc.GetPrintMargins();
-  return source;
-}
-
-void DrawLayoutPage(CDC* dc, const PageRenderSource& source, int page) {
-  if (page < 0 || page >= static_cast<int>(source.pages.size())) return;
-  CPen pen(PS_SOLID, kLineWidth, RGB(0, 0, 0));
-  CPen* oldPen = dc->SelectObject(&pen);
-  CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);  // beams fill with it
-  dc->SetBkMode(TRANSPARENT);
-  if (page == 0)
-    for (CQVXSymbol* h : source.headings) h->Draw(dc, source.margins.left, source.margins.top, 1.0f, 1.0f);
-  source.pages[static_cast<std::size_t>(page)]->DrawSymbols(dc);
-  if (oldBrush) dc->SelectObject(oldBrush);
-  if (oldPen) dc->SelectObject(oldPen);
-}
 
 std::vector<std::string> RenderPagesToPng(const PageRenderSource& source, const std::string& stem, int dpi) {
   std::vector<std::string> written;

@@ -1,0 +1,559 @@
+#include "views/page_view.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "dialogs/settings_sheets.h"
+#include "model/document.h"
+#include "model/event.h"
+#include "model/fbd_symbol.h"
+#include "model/note.h"
+#include "model/page.h"
+#include "model/page_drawing.h"
+#include "model/stave.h"
+#include "platform/core/msgbox.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/printer_dc.h"
+#include "platform/ui/mouse_loop.h"
+#include "views/fbd_edit_wnd.h"
+#include "views/page_frame.h"
+#include "views/track_loops.h"
+
+QVX_IMPLEMENT_DYNCREATE(CQVX20PageView)
+
+// ---- CPageTracker
+
+void CPageTracker::OnChangedRect(const CRect& oldRect) {
+  if (m_mode != 1) return;
+  m_rect.top = oldRect.top;
+  m_rect.bottom = oldRect.bottom;
+}
+
+UINT CPageTracker::GetHandleMask() const { return m_mode == 1 ? 0xEC : 0xFF; }
+
+// ---- the tools
+
+namespace {
+CPageViewTools* g_tools = nullptr;
+
+CMainFrame* MainFrame() {
+  CQVX20App* app = GetQVX20App();
+  return app ? app->GetMainFrame() : nullptr;
+}
+
+// A print scale of 0 would divide by zero; such a song prints at full size.
+int PrintScale(const CQVX20Doc* doc) {
+  const int s = doc ? doc->GetPrintScale() : 100;
+  return s > 0 ? s : 100;
+}
+
+COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+}  // namespace
+
+ToolKind CPageViewTools::GetToolKind() {
+  CMainFrame* f = MainFrame();
+  return f ? f->GetToolKind() : ToolKind::Select;
+}
+
+std::unique_ptr<CQVXSymbol> CPageViewTools::ClonePrototypeSymbol() {
+  CMainFrame* f = MainFrame();
+  return f ? f->ClonePrototypeSymbol() : nullptr;
+}
+
+CClipBuffer* CPageViewTools::GetClipBuffer() {
+  CMainFrame* f = MainFrame();
+  return f ? &f->GetClipBuffer() : nullptr;
+}
+
+CPageViewTools* CPageViewTools::Get() {
+  static CPageViewTools mainFrameTools;
+  return g_tools ? g_tools : &mainFrameTools;
+}
+
+void CPageViewTools::Set(CPageViewTools* tools) { g_tools = tools; }
+
+// ---- CQVX20PageView
+
+CQVX20PageView::CQVX20PageView() {
+  setAcceptDrops(true);
+  setMouseTracking(true);
+  RegisterCommands();
+}
+
+CQVX20PageView::~CQVX20PageView() {
+  // The editor is a child window; it must not call back into a view that is going.
+  if (m_editor) {
+    CFbdEditWnd* editor = m_editor;
+    m_editor = nullptr;
+    editor->Detach();
+    delete editor;
+  }
+}
+
+void CQVX20PageView::RegisterCommands() {
+  m_commandMap.OnRange(kCmdAddMeasure, kCmdRemoveMeasure, [this](UINT id) { OnMeasureCommand(id); });
+  m_commandMap.OnRange(kCmdSpaceEvenly, kCmdPreviousPage, [this](UINT id) { OnPageCommand(id); });
+  m_commandMap.OnUpdateRange(kCmdSpaceEvenly, kCmdPreviousPage, [this](CCmdUI& ui) { OnUpdatePageCommand(ui); });
+  m_commandMap.OnRange(kCmdZoomIn, kCmdActualSize, [this](UINT id) { OnZoom(id); });
+  m_commandMap.On(kCmdEditSymbol, [this] { OnEditSymbol(); });
+  m_commandMap.OnRange(kCmdAlignLeft, kCmdCenterHorizontal, [this](UINT id) { OnAlign(id); });
+  m_commandMap.OnRange(kCmdSameHeight, kCmdSameSize, [this](UINT id) { OnSameSize(id); });
+  auto several = [this](CCmdUI& ui) {
+    CQVX20Doc* doc = GetSong();
+    ui.Enable(doc && doc->GetSelectedSymbols().size() > 1);
+  };
+  m_commandMap.OnUpdateRange(kCmdAlignLeft, kCmdCenterHorizontal, several);
+  m_commandMap.OnUpdateRange(kCmdSameHeight, kCmdSameSize, several);
+  // Delete and Paste are enabled by the song, only while editing.
+  auto whileEditing = [this](CCmdUI& ui) { ui.Enable(IsEditing()); };
+  m_commandMap.On(kCmdEditDelete, [this] { if (IsEditing()) OnDeleteSymbols(); });
+  m_commandMap.OnUpdate(kCmdEditDelete, whileEditing);
+  m_commandMap.On(kCmdEditPaste, [this] { if (IsEditing()) OnPasteSymbols(); });
+  m_commandMap.OnUpdate(kCmdEditPaste, whileEditing);
+  m_commandMap.OnUpdate(kCmdFretboardDiagram, [](CCmdUI& ui) { ui.Enable(true); });
+  m_commandMap.On(kCmdPrint, [this] { OnPrint(); });
+  m_commandMap.On(kCmdPrintPreview, [this] { OnPrintPreview(); });
+}
+
+CQVX20Doc* CQVX20PageView::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
+
+CQVX20PageFrame* CQVX20PageView::GetPageFrame() const { return dynamic_cast<CQVX20PageFrame*>(GetParentFrame()); }
+
+bool CQVX20PageView::IsEditing() const {
+  CQVX20Doc* doc = GetSong();
+  return doc && doc->IsEditing();
+}
+
+void CQVX20PageView::MarkModified() {
+  if (CQVX20Doc* doc = GetSong()) doc->SetModifiedFlag();
+}
+
+CQVXPage* CQVX20PageView::GetCurrentPageObject() const {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || m_currentPage < 0 || m_currentPage >= doc->GetPageCount()) return nullptr;
+  return doc->GetPage(m_currentPage);
+}
+
+// ---- coordinates
+
+void CQVX20PageView::OnPrepareDC(CDC* dc, CPrintInfo*) {
+  const int s = PrintScale(GetSong());
+  const int logicalInch = kTwipsPerInch * 100 / s;
+  const int pixels = std::max(1, TruncToInt(kPixelsPerInch * static_cast<double>(m_zoom)));
+  dc->SetMapMode(MM_ISOTROPIC);
+  dc->SetWindowExt(logicalInch, -logicalInch);
+  dc->SetViewportExt(pixels, pixels);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(-m_scroll.x, -m_scroll.y);
+}
+
+CPoint CQVX20PageView::DeviceToLogical(CPoint p) const {
+  CDC dc;
+  const_cast<CQVX20PageView*>(this)->OnPrepareDC(&dc, nullptr);
+  dc.DPtoLP(&p);
+  return p;
+}
+
+CPoint CQVX20PageView::DeviceToPage(CPoint p) const {
+  CPoint l = DeviceToLogical(p);
+  CRect m = CQVX20Doc::kMargins;
+  if (CQVX20Doc* doc = GetSong()) doc->GetMargins(&m);
+  return CPoint(l.x - m.left, l.y - m.top);
+}
+
+CRect CQVX20PageView::PageToDevice(const CRect& r) const {
+  CRect m = CQVX20Doc::kMargins;
+  if (CQVX20Doc* doc = GetSong()) doc->GetMargins(&m);
+  CRect d = r;
+  d.OffsetRect(m.left, m.top);
+  CDC dc;
+  const_cast<CQVX20PageView*>(this)->OnPrepareDC(&dc, nullptr);
+  dc.LPtoDP(&d);
+  d.NormalizeRect();
+  return d;
+}
+
+// ---- zoom and scrolling
+
+void CQVX20PageView::SetZoom(float zoom) {
+  if (!std::isfinite(zoom)) zoom = 1.0f;
+  m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+void CQVX20PageView::OnZoom(UINT id) {
+  if (id == kCmdZoomIn) SetZoom(m_zoom * 4 / 3);
+  else if (id == kCmdZoomOut) SetZoom(m_zoom * 3 / 4);
+  else SetZoom(1.0f);
+  SetPageScrollSizes(kScrollTotal, CSize(2880, 2880), CSize(360, 360));
+  HideTracker();
+  Invalidate();
+}
+
+std::pair<int, int> CQVX20PageView::ScrollRange(int client, int total) {
+  return {-(client / 2), std::abs(total) - client / 2};
+}
+
+void CQVX20PageView::SetPageScrollSizes(CSize total, CSize page, CSize line) {
+  // The screen mapping without the print scale.
+  CDC dc;
+  const int pixels = std::max(1, TruncToInt(kPixelsPerInch * static_cast<double>(m_zoom)));
+  dc.SetMapMode(MM_ISOTROPIC);
+  dc.SetWindowExt(kTwipsPerInch, -kTwipsPerInch);
+  dc.SetViewportExt(pixels, pixels);
+  auto toPixels = [&dc](CSize s) {
+    dc.LPtoDP(&s);
+    return CSize(std::abs(s.cx), std::abs(s.cy));
+  };
+  m_total = toPixels(total);
+  m_pageSize = toPixels(page);
+  m_lineSize = toPixels(line);
+  m_inScrollUpdate = true;
+  if (m_hBar) {
+    auto [lo, hi] = ScrollRange(m_client.cx, m_total.cx);
+    m_hBar->setRange(lo, std::max(lo, hi));
+    m_hBar->setPageStep(std::max(1, m_pageSize.cx ? m_pageSize.cx : m_client.cx));
+    m_hBar->setSingleStep(std::max(1, m_lineSize.cx));
+  }
+  if (m_vBar) {
+    auto [lo, hi] = ScrollRange(m_client.cy, m_total.cy);
+    m_vBar->setRange(lo, std::max(lo, hi));
+    m_vBar->setPageStep(std::max(1, m_pageSize.cy ? m_pageSize.cy : m_client.cy));
+    m_vBar->setSingleStep(std::max(1, m_lineSize.cy));
+  }
+  m_inScrollUpdate = false;
+  // Keep the position inside the new ranges.
+  const CPoint pos = m_scroll;
+  m_scroll = CPoint(m_hBar ? m_hBar->value() : pos.x, m_vBar ? m_vBar->value() : pos.y);
+  if (m_hBar) m_hBar->setValue(std::clamp(pos.x, m_hBar->minimum(), m_hBar->maximum()));
+  if (m_vBar) m_vBar->setValue(std::clamp(pos.y, m_vBar->minimum(), m_vBar->maximum()));
+  m_scroll = CPoint(m_hBar ? m_hBar->value() : pos.x, m_vBar ? m_vBar->value() : pos.y);
+  Invalidate();
+}
+
+void CQVX20PageView::SetScrollBars(QScrollBar* horizontal, QScrollBar* vertical) {
+  m_hBar = horizontal;
+  m_vBar = vertical;
+  for (QScrollBar* bar : {horizontal, vertical}) {
+    if (!bar) continue;
+    connect(bar, &QScrollBar::valueChanged, this, [this](int) {
+      if (m_inScrollUpdate) return;
+      ScrollTo(CPoint(m_hBar ? m_hBar->value() : m_scroll.x, m_vBar ? m_vBar->value() : m_scroll.y));
+    });
+  }
+}
+
+bool CQVX20PageView::ScrollTo(CPoint pos) {
+  if (m_hBar) pos.x = std::clamp(pos.x, m_hBar->minimum(), m_hBar->maximum());
+  if (m_vBar) pos.y = std::clamp(pos.y, m_vBar->minimum(), m_vBar->maximum());
+  if (pos == m_scroll) return false;
+  // The selection frame stays on its symbols: through logical units and back.
+  CRect frame = m_tracker.m_rect;
+  CDC before;
+  OnPrepareDC(&before, nullptr);
+  before.DPtoLP(&frame);
+  m_scroll = pos;
+  CDC after;
+  OnPrepareDC(&after, nullptr);
+  after.LPtoDP(&frame);
+  if (m_tracker.m_nStyle != 0) m_tracker.m_rect = frame;
+  m_inScrollUpdate = true;
+  if (m_hBar) m_hBar->setValue(pos.x);
+  if (m_vBar) m_vBar->setValue(pos.y);
+  m_inScrollUpdate = false;
+  Invalidate();
+  return true;
+}
+
+void CQVX20PageView::wheelEvent(QWheelEvent* event) {
+  ScrollTo(CPoint(m_scroll.x, m_scroll.y - event->angleDelta().y() / 5));
+  event->accept();
+}
+
+void CQVX20PageView::resizeEvent(QResizeEvent* event) {
+  CView::resizeEvent(event);
+  m_client = CSize(width(), height());
+  SetPageScrollSizes(kScrollTotal, kScrollTotal, CSize(1440, 1440));
+}
+
+// ---- pages
+
+void CQVX20PageView::HideTracker() {
+  m_tracker.m_nStyle = 0;
+  m_tracker.m_rect = CRect();
+}
+
+void CQVX20PageView::StepPage(int step) {
+  CQVX20Doc* doc = GetSong();
+  const int count = doc ? doc->GetPageCount() : 0;
+  m_currentPage = std::clamp(m_currentPage + step, 0, std::max(0, count - 1));
+  HideTracker();
+  Invalidate();
+  if (CQVX20PageFrame* f = GetPageFrame()) f->SetPageNumber(m_currentPage + 1);
+}
+
+void CQVX20PageView::DeselectStave() {
+  if (!m_selectedStave) return;
+  m_selectedStave->Select(0);
+  m_selectedStave = nullptr;
+}
+
+void CQVX20PageView::OnPageCommand(UINT id) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  CQVXPage* page = GetCurrentPageObject();
+  switch (id) {
+    case kCmdSpaceEvenly:
+      if (page) {
+        page->DistributeStaveHeights();
+        MarkModified();
+      }
+      break;
+    case kCmdAddStave:
+    case kCmdRemoveStave:
+      if (page) {
+        DeselectStave();
+        page->AddOrRemoveStave(id == kCmdAddStave ? "add" : "remove");
+        doc->LayoutStavesAndPages(0, 0);
+        MarkModified();
+      }
+      break;
+    case kCmdEditMargins:
+      RunPageSetupSheet(*doc);
+      doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+      break;
+    case kCmdEditTitleInfo:
+      RunPageInformationSheet(*doc, m_currentPage + 1);
+      doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+      break;
+    case kCmdNextPage:
+    case kCmdPreviousPage: {
+      const bool next = id == kCmdNextPage;
+      if (next ? m_currentPage < doc->GetPageCount() - 1 : m_currentPage > 0) {
+        doc->ClearSymbolSelection();
+        DeselectStave();
+        m_currentPage += next ? 1 : -1;
+        m_tracker.m_nStyle = 0;
+        if (CQVX20PageFrame* f = GetPageFrame()) f->SetPageNumber(m_currentPage + 1);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  Invalidate();
+}
+
+void CQVX20PageView::OnUpdatePageCommand(CCmdUI& ui) {
+  CQVX20Doc* doc = GetSong();
+  const int count = doc ? doc->GetPageCount() : 0;
+  if (ui.m_nID == kCmdNextPage) ui.Enable(m_currentPage < count - 1);
+  else if (ui.m_nID == kCmdPreviousPage) ui.Enable(m_currentPage > 0);
+  else ui.Enable(doc != nullptr);
+}
+
+void CQVX20PageView::OnMeasureCommand(UINT id) {
+  if (!m_selectedStave) return;
+  const int bars = m_selectedStave->GetBarCount();
+  if (id == kCmdRemoveMeasure) {
+    if (bars <= 1) {
+      AfxMessageBox("You must have at least one measure in each stave", MB_ICONEXCLAMATION);
+      return;
+    }
+    m_selectedStave->SetBarCount(bars - 1);
+  } else {
+    m_selectedStave->SetBarCount(bars + 1);
+  }
+  if (CQVX20Doc* doc = GetSong()) {
+    doc->LayoutStavesAndPages(0, 0);
+    doc->SetModifiedFlag();
+  }
+  Invalidate();
+}
+
+// ---- drawing
+
+void CQVX20PageView::OnInitialUpdate() {
+  m_currentPage = 0;
+  if (CQVX20Doc* doc = GetSong()) doc->EnsureLayout();
+  m_client = CSize(width(), height());
+  SetPageScrollSizes(kScrollTotal, CSize(0, 0), CSize(0, 0));
+  if (CQVX20PageFrame* f = GetPageFrame()) f->SetPageNumber(1);
+}
+
+void CQVX20PageView::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
+  if (hint == static_cast<LPARAM>(UpdateHint::Transport)) return;
+  Invalidate();
+}
+
+void CQVX20PageView::focusInEvent(QFocusEvent* event) {
+  CView::focusInEvent(event);
+  if (CQVX20Doc* doc = GetSong()) doc->LayoutStavesAndPages(0, 0);
+}
+
+void CQVX20PageView::OnDraw(CDC* dc) {
+  CQVX20Doc* doc = GetSong();
+  // The workspace around the sheet.
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(0, 0);
+  dc->FillSolidRect(CRect(0, 0, width(), height()), ToColorRef(palette().color(QPalette::Dark)));
+  dc->RestoreDC(saved);
+  if (!doc) return;
+
+  const CSize sheet = doc->GetPageSize();
+  CPen sheetPen(PS_SOLID, 0, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&sheetPen);
+  CGdiObject* oldBrush = dc->SelectStockObject(WHITE_BRUSH);
+  dc->Rectangle(0, 0, sheet.cx, sheet.cy);
+
+  CRect margins;
+  doc->GetMargins(&margins);
+  CPen marginPen(PS_DOT, 1, kMarginColor);
+  dc->SelectObject(&marginPen);
+  dc->Rectangle(margins);
+  dc->SelectObject(oldPen);
+  if (oldBrush) dc->SelectObject(oldBrush);
+
+  const UINT oldAlign = dc->SetTextAlign(TA_CENTER | TA_TOP);
+  DrawLayoutPage(dc, SourceOf(*doc), m_currentPage);
+  dc->SetTextAlign(oldAlign);
+
+  if (m_tracker.m_nStyle != 0) {
+    if (m_tracker.m_nStyle & CRectTracker::hatchedBorder) {
+      // A hatched band just outside the frame.
+      const int s2 = dc->SaveDC();
+      dc->SetMapMode(MM_TEXT);
+      dc->SetWindowOrg(0, 0);
+      dc->SetViewportOrg(0, 0);
+      CRect r = m_tracker.m_rect;
+      r.NormalizeRect();
+      CBrush hatch;
+      hatch.CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0));
+      const int b = CRectTracker::kDefaultHandleSize;
+      const CRect bands[4] = {{r.left - b, r.top - b, r.right + b, r.top},
+                              {r.left - b, r.bottom, r.right + b, r.bottom + b},
+                              {r.left - b, r.top, r.left, r.bottom},
+                              {r.right, r.top, r.right + b, r.bottom}};
+      for (const CRect& band : bands) dc->FillRect(band, &hatch);
+      dc->RestoreDC(s2);
+    }
+    m_tracker.Draw(dc);
+  }
+}
+
+void CQVX20PageView::PrintPage(CDC* dc, int dpi, int page) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  const int s = PrintScale(doc);
+  const int logicalInch = kTwipsPerInch * 100 / s;
+  dc->SetMapMode(MM_ISOTROPIC);
+  dc->SetWindowExt(logicalInch, logicalInch);
+  dc->SetViewportExt(dpi, -dpi);
+  dc->SetWindowOrg(0, 0);
+  // Device units start at the printable area; the page is drawn from the paper's corner.
+  dc->SetViewportOrg(-dc->GetDeviceCaps(PHYSICALOFFSETX), -dc->GetDeviceCaps(PHYSICALOFFSETY));
+  const UINT oldAlign = dc->SetTextAlign(TA_CENTER | TA_TOP);
+  DrawLayoutPage(dc, SourceOf(*doc), page);
+  dc->SetTextAlign(oldAlign);
+}
+
+void CQVX20PageView::PrintPages(QPrinter* printer, int first, int last) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || !printer) return;
+  last = std::min(last, doc->GetPageCount() - 1);
+  first = std::max(first, 0);
+  // Selected notes print unmarked; each note's own state comes back afterwards.
+  std::vector<std::pair<CNote2*, int>> marks;
+  for (CEvent2* e : doc->GetSelectedEvents())
+    for (int i = 0; e && i < e->GetNoteCount(); ++i) {
+      CNote2* n = e->GetNoteAt(i);
+      marks.emplace_back(n, n->GetSelected());
+      n->SetSelected(0);
+    }
+  CPrinterDC dc(printer);
+  const int dpi = printer->resolution();
+  if (dc.StartDoc("QVX20") > 0) {
+    for (int p = first; p <= last; ++p) {
+      if (dc.StartPage() <= 0) break;
+      PrintPage(&dc, dpi, p);
+      dc.EndPage();
+    }
+    dc.EndDoc();
+  }
+  for (auto& [note, state] : marks) note->SetSelected(state);
+}
+
+void CQVX20PageView::OnPrint() {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || doc->GetPageCount() == 0) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setMinMax(1, doc->GetPageCount());
+  dialog.setFromTo(1, doc->GetPageCount());
+  if (dialog.exec() != QDialog::Accepted) return;
+  int first = 0, last = doc->GetPageCount() - 1;
+  if (printer.printRange() == QPrinter::PageRange) {
+    first = printer.fromPage() - 1;
+    last = printer.toPage() - 1;
+  } else if (printer.printRange() == QPrinter::CurrentPage) {
+    first = last = m_currentPage;
+  }
+  PrintPages(&printer, first, last);
+}
+
+void CQVX20PageView::OnPrintPreview() {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || doc->GetPageCount() == 0) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this, doc](QPrinter* p) { PrintPages(p, 0, doc->GetPageCount() - 1); });
+  dialog.exec();
+}
+
+// ---- opening
+
+CQVX20PageFrame* OpenPageView(CQVX20Doc* doc) {
+  CMainFrame* main = MainFrame();
+  if (!main || !doc) return nullptr;
+  auto* frame = new CQVX20PageFrame;
+  CCreateContext context;
+  context.m_pCurrentDoc = doc;
+  context.m_newView = [] { return new CQVX20PageView; };
+  if (!frame->LoadFrame(main, res::SongTemplate, context)) {
+    delete frame;
+    return nullptr;
+  }
+  frame->InitialUpdateViews();
+  frame->OnUpdateFrameTitle();
+  frame->ActivateFrame();
+  return frame;
+}
+
+namespace {
+void EditDiagramInPlace(CQVXFbdSymbol& diagram, CWnd* parent) {
+  for (QWidget* w = ToWidget(parent); w; w = w->parentWidget())
+    if (auto* view = dynamic_cast<CQVX20PageView*>(w)) {
+      view->EditFbdSymbol(&diagram);
+      return;
+    }
+}
+}  // namespace
+
+void InstallPageViewHooks() {
+  InstallTrackLoops();
+  CQVXFbdSymbol::SetEditHook(&EditDiagramInPlace);
+}
