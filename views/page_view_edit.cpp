@@ -1,7 +1,6 @@
 // The page view's editing: clicks, keys, the symbol commands, the context menus, drag and
 // drop, and the in-place fretboard-diagram editor.
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include "platform/core/msgbox.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/action_cmd_ui.h"
+#include "platform/ui/drag_data.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/fbd_edit_wnd.h"
 #include "views/page_frame.h"
@@ -33,7 +33,7 @@ namespace {
 constexpr int kChordDropGrow = 20;
 constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 
-QString MimeTypeOf(const char* format) { return QStringLiteral("application/x-qvx20-") + QLatin1String(format); }
+QString MimeTypeOf(const char* format) { return DragFormatMimeType(format); }
 
 bool IsLayerMarker(const CQVXSymbol* s) {
   return s->GetType() == static_cast<std::uint8_t>(SymbolType::StavesLayer) ||
@@ -155,8 +155,8 @@ void CQVX20PageView::OnLButtonDown(UINT flags, CPoint point) {
   }
 
   // A handle of a selected symbol: the tracked symbol takes the new rectangle; the other
-  // selected symbols move with its corner.
-  for (CQVXSymbol* s : SelectedPageSymbols()) {
+  // selected symbols move with its corner. Shift goes on to add or remove symbols.
+  for (CQVXSymbol* s : shift ? std::vector<CQVXSymbol*>() : SelectedPageSymbols()) {
     if (s->m_nStyle == 0 || s->HitTestHandles(point) < 0) continue;
     const CRect start = DeviceRectToPage(*this, s->m_rect);
     if (!s->Track(wnd, point, TRUE, nullptr)) return;
@@ -532,14 +532,8 @@ std::vector<std::uint8_t> CQVX20PageView::WriteSelectionData() const {
 }
 
 void CQVX20PageView::DragSelectionOut() {
-  const std::vector<std::uint8_t> bytes = WriteSelectionData();
-  auto* data = new QMimeData;
-  data->setData(MimeTypeOf(kPageDataFormat),
-                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-  auto* drag = new QDrag(this);
-  drag->setMimeData(data);
   // Whatever the target answers, the dragged symbols stay where they are.
-  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  DoDragDrop(this, kPageDataFormat, WriteSelectionData(), DROPEFFECT_COPY | DROPEFFECT_MOVE);
 }
 
 int CQVX20PageView::DragEffect(bool offered, UINT keyState) const {
@@ -627,12 +621,9 @@ void CQVX20PageView::dragMoveEvent(QDragMoveEvent* e) { Answer(e, DragEffect(Off
 void CQVX20PageView::dropEvent(QDropEvent* e) {
   const QMimeData* d = e->mimeData();
   const QPoint p = e->position().toPoint();
-  auto bytesOf = [d](const char* format) {
-    const QByteArray b = d->data(MimeTypeOf(format));
-    return std::vector<std::uint8_t>(b.begin(), b.end());
-  };
-  if (d && d->hasFormat(MimeTypeOf(kChordFormat))) DropChord(bytesOf(kChordFormat), CPoint(p.x(), p.y()));
-  else if (d && d->hasFormat(MimeTypeOf(kPageDataFormat))) DropPageData(bytesOf(kPageDataFormat), CPoint(p.x(), p.y()));
+  std::vector<std::uint8_t> bytes;
+  if (GetDragData(d, kChordFormat, bytes)) DropChord(bytes, CPoint(p.x(), p.y()));
+  else if (GetDragData(d, kPageDataFormat, bytes)) DropPageData(bytes, CPoint(p.x(), p.y()));
   // The source is told that nothing was dropped, so it keeps what it dragged.
   e->setDropAction(Qt::IgnoreAction);
   e->accept();
