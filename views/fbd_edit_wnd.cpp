@@ -218,11 +218,22 @@ void CFbdEditWnd::OnHScroll(UINT barId, int code) {
 
 // ---- mouse
 
+void CFbdEditWnd::PlaceChild(CQVXSymbol& child, const CRect& deviceRect) {
+  const CRect r = ToLogical(*this, deviceRect);
+  const CPoint at = m_diagram->GetPosition(FALSE);
+  CPoint pos(r.left - at.x, r.top - at.y);
+  m_diagram->PointToChildUnits(&pos);
+  CSize size(r.Width(), r.Height());
+  m_diagram->SizeToChildUnits(&size);
+  child.SetPosition(pos.x, pos.y, FALSE);
+  child.SetSize(size);
+  child.SetDocument(m_pDoc);
+}
+
 void CFbdEditWnd::OnLButtonDown(UINT flags, CPoint point) {
   if (!DiagramAlive()) return;
   CWnd* wnd = ToCWnd(this);
   const CPoint logical = DeviceToLogical(point);
-  const CPoint at = m_diagram->GetPosition(FALSE);
 
   // The graphic tools place a symbol of the diagram's own.
   if (CPageViewTools::Get()->GetToolKind() == ToolKind::Graphic) {
@@ -231,14 +242,7 @@ void CFbdEditWnd::OnLButtonDown(UINT flags, CPoint point) {
     if (!clone->TrackRubberBand(wnd, point, TRUE)) return;
     const CRect band = clone->m_rect;
     if (std::abs(band.Width()) < kMinBand && std::abs(band.Height()) < kMinBand) return;
-    const CRect r = ToLogical(*this, band);
-    CPoint pos(r.left - at.x, r.top - at.y);
-    m_diagram->PointToChildUnits(&pos);
-    CSize size(r.Width(), r.Height());
-    m_diagram->SizeToChildUnits(&size);
-    clone->SetPosition(pos.x, pos.y, FALSE);
-    clone->SetSize(size);
-    clone->SetDocument(m_pDoc);
+    PlaceChild(*clone, band);
     clone->SetOwner(m_diagram);
     m_diagram->AddChild(std::move(clone));
     Changed();
@@ -253,14 +257,7 @@ void CFbdEditWnd::OnLButtonDown(UINT flags, CPoint point) {
     if (IsMarker(s)) continue;
     if (s->m_nStyle != 0 && s->HitTestHandles(point) >= 0) {
       if (s->Track(wnd, point, TRUE, nullptr)) {
-        const CRect r = ToLogical(*this, s->m_rect);
-        CPoint pos(r.left - at.x, r.top - at.y);
-        m_diagram->PointToChildUnits(&pos);
-        CSize size(r.Width(), r.Height());
-        m_diagram->SizeToChildUnits(&size);
-        s->SetPosition(pos.x, pos.y, FALSE);
-        s->SetSize(size);
-        s->SetDocument(m_pDoc);
+        PlaceChild(*s, s->m_rect);
         Changed();
       }
       Invalidate();

@@ -72,6 +72,8 @@ private:
   // False (and the editor closes) when the diagram is no longer on a page of the song.
   bool DiagramAlive();
   void Changed();
+  // A symbol of the diagram takes a rectangle of client pixels, in child units.
+  void PlaceChild(CQVXSymbol& child, const CRect& deviceRect);
   void ShowChildMenu(CPoint point);
   void SyncBars();
 

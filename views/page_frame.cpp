@@ -151,17 +151,7 @@ void CQVX20PageFrame::SetPageNumber(int page) {
 CQVX20PageView* CQVX20PageFrame::GetPageView() const { return dynamic_cast<CQVX20PageView*>(GetActiveView()); }
 
 void CQVX20PageFrame::OnClose() {
-  CDocument* doc = GetActiveDocument();
-  if (doc && !doc->CanCloseFrame(this)) return;
+  // The placement is kept even when the song then stays open.
   SaveWindowPlacement(this, kPlacementKey);
-  if (doc) {
-    bool other = false;
-    for (CViewLink* v : doc->GetViews())
-      if (v->GetParentFrameTarget() != this) other = true;
-    if (!other) {
-      doc->OnCloseDocument();
-      return;
-    }
-  }
-  DestroyFrame();
+  CMDIChildWnd::OnClose();
 }
