@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
+#include <QAbstractButton>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -23,10 +23,10 @@ CChordEditDlg::CChordEditDlg(QWidget* parent) : CDialog(IDD, parent), m_fretboar
   m_fretboard->SetChord(&m_working);
   m_fretboard->m_onPress = [this](int string, int fret, bool right) { OnFretboardPress(string, fret, right); };
   OnCommand(IDC_PLAY, [this] { m_working.Play(); });
-  if (auto* notes = qobject_cast<QRadioButton*>(GetDlgItem(IDC_SHOW_NOTES)))
-    connect(notes, &QRadioButton::clicked, this, [this] { SetDisplay(0); });
-  if (auto* fingers = qobject_cast<QRadioButton*>(GetDlgItem(IDC_SHOW_FINGERS)))
-    connect(fingers, &QRadioButton::clicked, this, [this] { SetDisplay(1); });
+  if (auto* notes = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_SHOW_NOTES)))
+    connect(notes, &QAbstractButton::clicked, this, [this] { SetDisplay(0); });
+  if (auto* fingers = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_SHOW_FINGERS)))
+    connect(fingers, &QAbstractButton::clicked, this, [this] { SetDisplay(1); });
   if (auto* bar = qobject_cast<QScrollBar*>(GetDlgItem(IDC_BASE_FRET))) {
     connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
       OnBaseFretScroll(action == QAbstractSlider::SliderSingleStepSub   ? -1
@@ -91,7 +91,7 @@ void CChordEditDlg::SetDisplay(int display) {
   m_nDisplay = display;
   m_fretboard->SetLabelMode(display == 1 ? CFretboardWnd::LabelFingers : CFretboardWnd::LabelNotes);
   m_fretboard->ShowChord();
-  if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(display == 1 ? IDC_SHOW_FINGERS : IDC_SHOW_NOTES)))
+  if (auto* radio = qobject_cast<QAbstractButton*>(GetDlgItem(display == 1 ? IDC_SHOW_FINGERS : IDC_SHOW_NOTES)))
     radio->setChecked(true);
 }
 
