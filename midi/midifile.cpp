@@ -117,24 +117,26 @@ void CMidifile::CloseFile() {
 bool ReadMidiFile(const std::string& path, CMidifile& control, std::vector<CMidiFileEvent>& events) {
   control.SetFileName(path);
   control.SetAction(CMidifile::kOpen);
-  if (control.GetLastError() != SmfError::None) {
+  if (control.GetLastError() != SmfError::None || control.GetDivision() <= 0) {
     control.SetAction(CMidifile::kClose);
     return false;
   }
   std::vector<CMidiFileEvent> read;
   read.reserve(1000);
-  const float scale = 120.0f / static_cast<float>(control.GetDivision());
+  const std::int64_t division = control.GetDivision();
   std::int32_t tempo = 0;
   const int tracks = std::min<int>(control.GetTrackCount(), kMaxMidiFileTracks);
   for (int t = 1; t <= tracks; ++t) {
     control.SetTrack(static_cast<short>(t));
-    std::int64_t tick = 0;
+    // The running tick stays in the file's own units and each event's tick is rescaled
+    // once, so rounding never adds up along a track and tracks stay aligned.
+    std::int64_t fileTick = 0;
     const std::int32_t count = control.GetEventCount();
     for (std::int32_t i = 1; i <= count; ++i) {
       control.SetEventIndex(i);
-      const float step = static_cast<float>(control.GetDeltaTime()) * scale;
-      tick = std::min<std::int64_t>(tick + static_cast<std::int64_t>(step),
-                                    std::numeric_limits<std::int32_t>::max());
+      fileTick += std::max<std::int32_t>(control.GetDeltaTime(), 0);
+      const std::int64_t tick = std::min<std::int64_t>(fileTick * CMidifile::kSongDivision / division,
+                                                       std::numeric_limits<std::int32_t>::max());
       CMidiFileEvent e;
       e.m_status = control.GetStatus();
       e.m_data1 = static_cast<std::uint8_t>(control.GetData1());
@@ -184,8 +186,14 @@ void PairNoteOffs(std::vector<CMidiFileEvent>& events) {
 }
 
 MidiEvent ToPlayRecord(const CMidiFileEvent& event) {
-  return MidiEvent::Make(static_cast<BYTE>(event.m_status & 0xFF), event.m_data1, event.m_data2, event.m_tick,
-                         static_cast<DWORD>(event.m_tempo));
+  const DWORD tempo = static_cast<DWORD>(event.m_tempo);
+  if (event.m_status == CMidiFileEvent::kMetaStatus && event.m_data1 == CMidiFileEvent::kMetaTempo)
+    return MidiEvent::Tempo(event.m_tempo, event.m_tick);
+  // Only channel messages go out: a meta event sent as a short message would be a system
+  // reset, a system-exclusive record a stray byte. The rest keep their time, silent.
+  if (event.m_status < 0x80 || event.m_status >= 0xF0) return MidiEvent::Make(0, 0, 0, event.m_tick, tempo);
+  return MidiEvent::Make(static_cast<BYTE>(event.m_status), event.m_data1 & 0x7F, event.m_data2 & 0x7F,
+                         event.m_tick, tempo);
 }
 
 void PlayMidiFileEvents(const std::vector<CMidiFileEvent>& events, CMidiOutput& output) {
@@ -194,7 +202,6 @@ void PlayMidiFileEvents(const std::vector<CMidiFileEvent>& events, CMidiOutput& 
 }
 
 namespace {
-// Channel set-up messages become records at the song's start.
 // The tracks' channel set-up, written at the start before any note so that the first
 // notes sound with their track's program.
 class SetupRecords : public IShortMessageOut {
@@ -211,6 +218,22 @@ public:
 private:
   CMidifile& m_control;
 };
+
+// Adds the records in order, each with its delta from the previous one of the same file
+// track (from tick 0); the caller has started the track.
+void AddRecords(CMidifile& control, const std::vector<const MidiEvent*>& records) {
+  std::int64_t last = 0;
+  for (const MidiEvent* r : records) {
+    const std::int64_t tick = std::max<std::int64_t>(r->tick, last);
+    control.SetStatus(r->Status());
+    control.SetData1(r->Data1());
+    control.SetData2(r->Data2());
+    control.SetDeltaTime(static_cast<std::int32_t>(std::min<std::int64_t>(tick - last, kMaxDelta)));
+    if (r->IsTempo()) control.SetTempo(static_cast<std::int32_t>(r->position));
+    control.AddEvent();
+    last = tick;
+  }
+}
 }  // namespace
 
 bool WriteSongMidiFile(CMidifile& control, const std::string& path, const CQVX20Doc& doc,
@@ -223,18 +246,46 @@ bool WriteSongMidiFile(CMidifile& control, const std::string& path, const CQVX20
   control.SetDeltaTime(0);
   control.AddEvent();
   control.SetDivision(CMidifile::kSongDivision);
+  context.Sort(false);
+  const MidiEventList& list = context.GetMainList();
+  SetupRecords setup(control);
   if (type == MidiFileType::Type0) {
     control.StartTrack();
-    SetupRecords setup(control);
     for (const auto& track : doc.GetTracks()) track->SendChannelSetup(&setup);
-    context.Sort(false);
-    for (const MidiEvent& r : context.GetMainList()) {
-      control.SetStatus(r.Status());
-      control.SetData1(r.Data1());
-      control.SetData2(r.Data2());
-      control.SetDeltaTime(static_cast<std::int32_t>(std::min<DWORD>(r.delta, kMaxDelta)));
-      if (r.IsTempo()) control.SetTempo(static_cast<std::int32_t>(r.position));
-      control.AddEvent();
+    std::vector<const MidiEvent*> all;
+    for (const MidiEvent& r : list) all.push_back(&r);
+    AddRecords(control, all);
+  } else {
+    // Type 1: the first track holds the tempo map; then each song track gets the records
+    // of the channels its strings play on; records of any other channel (attached MIDI)
+    // follow in one more track.
+    const auto& tracks = doc.GetTracks();
+    int owner[16];
+    std::fill(std::begin(owner), std::end(owner), -1);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+      std::uint8_t channels[CTrackBase::kChannelStrings] = {};
+      tracks[t]->GetStringChannels(channels);
+      for (std::uint8_t c : channels)
+        if (owner[c & 0x0F] < 0) owner[c & 0x0F] = static_cast<int>(t);
+    }
+    std::vector<std::vector<const MidiEvent*>> parts(tracks.size() + 2);
+    for (const MidiEvent& r : list) {
+      if (r.IsTempo()) parts[0].push_back(&r);
+      else if (r.Status() >= 0x80 && r.Status() < 0xF0) {
+        const int o = owner[r.Status() & 0x0F];
+        parts[o < 0 ? tracks.size() + 1 : static_cast<std::size_t>(o) + 1].push_back(&r);
+      }
+    }
+    control.StartTrack();
+    AddRecords(control, parts[0]);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+      control.StartTrack();
+      tracks[t]->SendChannelSetup(&setup);
+      AddRecords(control, parts[t + 1]);
+    }
+    if (!parts.back().empty()) {
+      control.StartTrack();
+      AddRecords(control, parts.back());
     }
   }
   control.SetFileName(path);

@@ -39,9 +39,9 @@ void CQVXMidi::SetCountIn(int beats, int ticksPerClick) {
 
 void CQVXMidi::CompileAttachedMidi(const std::vector<CMidiFileEvent>& events) {
   for (const CMidiFileEvent& e : events) {
-    if (e.m_status < 0 || e.m_status >= CMidiFileEvent::kMetaStatus) continue;
-    // A status byte needs its top bit; data bytes keep theirs clear.
-    if (e.m_status < 0x80) continue;
+    // Channel messages only: a status needs its top bit, and a system status (meta, system
+    // exclusive, system reset) is no short message for the device.
+    if (e.m_status < 0x80 || e.m_status >= 0xF0) continue;
     const BYTE status = static_cast<BYTE>(e.m_status);
     const BYTE d1 = static_cast<BYTE>(e.m_data1 & 0x7F), d2 = static_cast<BYTE>(e.m_data2 & 0x7F);
     Add(MidiEvent::Make(status, d1, d2, e.m_tick), false);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "midi/midi_collection.h"
 #include "midi/midifile.h"
+#include "midi/qvx_midi.h"
 #include "model/document.h"
+#include "model/note.h"
+#include "model/tab_track.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -79,7 +84,7 @@ TEST_F(MidiFileTest, ReadingRescalesTicksCarriesTempoAcrossTracksAndKeepsMetaEve
       Ev(255, 0x01, 0, 0, 1, 0),           Ev(255, 0x51, 0, 600000, 1, 0),
       Ev(0x90, 60, 100, 600000, 1, 120),   Ev(0x80, 60, 64, 600000, 1, 121),
       Ev(0x90, 62, 80, 600000, 1, 122),    Ev(0x90, 62, 0, 600000, 1, 123),
-      Ev(0xC0, 5, 0, 600000, 1, 124),      Ev(0xB0, 7, 100, 600000, 1, 125),
+      Ev(0xC0, 5, 0, 600000, 1, 125),      Ev(0xB0, 7, 100, 600000, 1, 126),
       Ev(0x91, 60, 100, 600000, 2, 0),     Ev(0x81, 60, 0, 600000, 2, 24)};
   EXPECT_EQ(events, expected);
   EXPECT_EQ(control.GetTrackCount(), 0);  // closed after reading
@@ -213,10 +218,38 @@ TEST_F(MidiFileTest, SongExportWritesTempoSetupAndMainList) {
   }
   EXPECT_EQ(noteOns, 1);
 
-  const std::string type1 = (dir / "song1.mid").string();
-  ASSERT_TRUE(WriteSongMidiFile(control, type1, doc, context, MidiFileType::Type1));
-  ASSERT_TRUE(ReadMidiFile(type1, control, events));
-  EXPECT_EQ(events, std::vector<CMidiFileEvent>{Ev(255, 0x51, 0, songTempo, 1, 0)});
+}
+
+TEST_F(MidiFileTest, TicksAreRescaledFromTheFilesRunningTickSoTracksNeverDrift) {
+  struct Case {
+    WORD division;
+    DWORD delta;
+    int count;
+    std::int32_t lastTick;
+  } cases[] = {
+      {480, 5, 5, 6},        // 25 file ticks are 6.25 song ticks
+      {480, 5, 1000, 1250},  // per-event rounding would end 250 ticks early
+      {96, 96, 3, 360},
+      {384, 1, 1000, 312},
+      {1, 1, 2, 240},
+  };
+  for (const Case& c : cases) {
+    SmfFile file{1, c.division, {}};
+    for (int t = 0; t < 2; ++t) {
+      SmfTrack& track = file.tracks.emplace_back();
+      // The second track reaches the same time in one step: both must end on one tick.
+      if (t == 0)
+        for (int i = 0; i < c.count; ++i) track.events.push_back(SmfEvent::Channel(c.delta, 0x90, 60, 1));
+      else
+        track.events.push_back(SmfEvent::Channel(c.delta * static_cast<DWORD>(c.count), 0x91, 60, 1));
+    }
+    CMidifile control;
+    std::vector<CMidiFileEvent> events;
+    ASSERT_TRUE(ReadMidiFile(Write("d.mid", WriteSmf(file)), control, events)) << c.division;
+    ASSERT_EQ(events.size(), static_cast<std::size_t>(c.count) + 1);
+    EXPECT_EQ(events[static_cast<std::size_t>(c.count) - 1].m_tick, c.lastTick) << c.division << "/" << c.count;
+    EXPECT_EQ(events.back().m_tick, c.lastTick) << c.division << "/" << c.count;
+  }
 }
 
 TEST(MidiFilePlayTest, ReadEventsBecomeListRecordsWithTheirTempoAsPositionWord) {
@@ -224,4 +257,93 @@ TEST(MidiFilePlayTest, ReadEventsBecomeListRecordsWithTheirTempoAsPositionWord) 
   const MidiEvent tempo = ToPlayRecord(Ev(255, 0x51, 0, 600000, 1, 0));
   EXPECT_TRUE(tempo.IsTempo());
   EXPECT_EQ(tempo.position, 600000u);
+  // Meta events other than the tempo, system-exclusive and system records keep their time
+  // but send nothing: 0xFF on the wire would reset the device.
+  for (int status : {0xFF, 0xF0, 0xF7, 0xFE, 0x40})
+    EXPECT_TRUE(ToPlayRecord(Ev(status, 0x2F, 0, 500000, 1, 480)).IsSilent()) << status;
+  EXPECT_EQ(ToPlayRecord(Ev(0xFF, 0x2F, 0, 500000, 1, 480)).tick, 480);
+}
+
+namespace {
+// A note as it sounds: start, channel, key, velocity, length.
+using Sounding = std::tuple<std::int32_t, int, int, int, std::int32_t>;
+
+std::vector<Sounding> SoundingNotes(std::vector<CMidiFileEvent> events) {
+  PairNoteOffs(events);
+  std::vector<Sounding> out;
+  for (const CMidiFileEvent& e : events)
+    if ((e.m_status & 0xF0) == 0x90 && e.m_data2 > 0)
+      out.emplace_back(e.m_tick, e.m_status & 0x0F, e.m_data1, e.m_data2, e.m_duration);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<CMidiFileEvent> ListAsFileEvents(const MidiEventList& list) {
+  std::vector<CMidiFileEvent> out;
+  for (const MidiEvent& r : list)
+    if (!r.IsSilent() && !r.IsTempo()) out.push_back(Ev(r.Status(), r.Data1(), r.Data2(), 0, 1, r.tick));
+  return out;
+}
+}  // namespace
+
+TEST_F(MidiFileTest, ThreeTrackSongExportReadsBackWithItsNotesChannelsProgramsAndTempo) {
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  while (doc.GetBarCount() < 2) doc.AppendMeasure(-1);
+  while (doc.GetTrackCount() < 3) doc.OnTrackAdd();
+  doc.SetTempo(90.0f);
+  auto* third = dynamic_cast<CTabTrack*>(doc.GetTrack(2));
+  third->SetFirstChannel(6);
+  third->SetSingleChannel(1);
+  const int programs[3] = {27, 40, 73};
+  for (int t = 0; t < 3; ++t) {
+    auto* track = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+    track->SetProgram(static_cast<std::uint8_t>(programs[t]));
+    for (int i = 0; i < 4; ++i) {
+      auto e = std::make_unique<CEvent2>();
+      e->SetStartTick(static_cast<std::uint32_t>(i * 240));
+      e->SetDuration(240);
+      for (int string : {t, t + 2}) {
+        CNote2 n(string);
+        n.SetMidiNoteRaw(track->GetTrackTuning().GetStringNote(string) + i + t);
+        n.SetDuration(200 + 10 * t);
+        n.SetVelocity(60 + 10 * i);
+        e->AddNote(n);
+      }
+      track->InsertEvent(0, std::move(e));
+    }
+  }
+  doc.RebuildBarEventIndex(-1);
+  CQVXMidi midi;
+  midi.SetDocument(&doc);
+  midi.CompileSong(0, static_cast<int>(CompileMode::NotesOnly), false, nullptr);
+  midi.GetCollection().Sort(false);
+  const std::vector<Sounding> expected = SoundingNotes(ListAsFileEvents(midi.GetCollection().GetMainList()));
+  ASSERT_EQ(expected.size(), 24u);
+
+  for (MidiFileType type : {MidiFileType::Type0, MidiFileType::Type1}) {
+    const std::string path = (dir / "three.mid").string();
+    CMidifile control;
+    ASSERT_TRUE(WriteSongMidiFile(control, path, doc, midi.GetCollection(), type));
+    SmfFile file;
+    ASSERT_EQ(ReadSmfFile(path, file), SmfError::None);
+    // Type 1: the tempo map, then one track per song track.
+    EXPECT_EQ(file.tracks.size(), type == MidiFileType::Type0 ? 1u : 4u);
+    std::vector<CMidiFileEvent> events;
+    ASSERT_TRUE(ReadMidiFile(path, control, events));
+    EXPECT_EQ(SoundingNotes(events), expected) << static_cast<int>(type);
+    EXPECT_EQ(events.front().m_tempo, 666666);
+    // Every channel a note sounds on got its track's program before its first note.
+    for (const Sounding& n : expected) {
+      const int channel = std::get<1>(n);
+      const int track = channel < 6 ? 0 : channel == 6 ? 2 : 1;
+      const auto program = std::find_if(events.begin(), events.end(), [&](const CMidiFileEvent& e) {
+        return e.m_status == 0xC0 + channel;
+      });
+      ASSERT_NE(program, events.end()) << channel;
+      EXPECT_EQ(program->m_data1, programs[track]) << channel;
+      EXPECT_EQ(program->m_tick, 0);
+      if (type == MidiFileType::Type1) EXPECT_EQ(program->m_track, track + 2);
+    }
+  }
 }

@@ -352,7 +352,7 @@ TEST_F(QVXMidiTest, AttachedEventsAndTempoRecordsKeepTheirSongTicks) {
   midi.CompileAttachedMidi({});
   EXPECT_TRUE(midi.GetCollection().GetMainList().empty());
   midi.CompileAttachedMidi({ev(0x91, 60, 90, 960, 240), ev(0xFF, 0x51, 0, 0, 0), ev(0x90, 62, 0, 30, 0),
-                            ev(0xC2, 5, 0, 10, 0)});
+                            ev(0xC2, 5, 0, 10, 0), ev(0xF0, 0, 0, 20, 0), ev(0xFE, 0, 0, 25, 0)});
   CTempoChange change;
   change.SetDocument(&doc);
   change.SetTick(1920);
