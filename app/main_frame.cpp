@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <ctime>
 #include <QCursor>
+#include <utility>
 #include <QDate>
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "app/tool_symbols.h"
 #include "app/toolbar_art.h"
 #include "dialogs/countdown_timer.h"
+#include "dialogs/metronome_dlg.h"
 #include "dialogs/settings_sheets.h"
 #include "dialogs/chord_edit_dlg.h"
 #include "dialogs/chord_library_dlg.h"
@@ -101,6 +103,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+  // The metronome's clicks use the output: they end first.
+  delete std::exchange(m_pMetronome, nullptr);
   if (GetNotePreviewOutput() == m_pMidiOutput) SetNotePreviewOutput(nullptr);
   if (m_pMidiOutput) m_pMidiOutput->Stop();
   m_pMidiOutput = nullptr;
@@ -218,6 +222,7 @@ void CMainFrame::RegisterCommands() {
   CCommandMap& m = m_commandMap;
   m.On(cmd::Browser, [this] { OnBrowser(); });
   m.On(cmd::CountdownTimer, [this] { OnCountdownTimer(); });
+  m.On(cmd::Metronome, [this] { OnMetronome(); });
   m.On(cmd::Options, [this] { RunOptionsSheet(this); });
   m.On(cmd::ChordLibrary, [this] { OnChordLibrary(); });
   m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });
@@ -508,7 +513,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::DestroyFrame() {
-  // The output's threads end before anything they use goes.
+  // The output's threads and the metronome's end before anything they use goes.
+  delete std::exchange(m_pMetronome, nullptr);
   if (m_pMidiOutput) m_pMidiOutput->Stop();
   CMDIFrameWnd::DestroyFrame();
 }
@@ -523,4 +529,17 @@ void CMainFrame::OnCountdownTimer() {
   m_pTimer = new CCountdownTimerDlg(this);
   m_pTimer->m_onDestroyed = [this] { m_pTimer = nullptr; };
   m_pTimer->Create();
+}
+
+void CMainFrame::OnMetronome() {
+  if (m_pMetronome) {
+    m_pMetronome->showNormal();
+    m_pMetronome->raise();
+    m_pMetronome->activateWindow();
+    return;
+  }
+  m_pMetronome = new CMetronomeDlg(this);
+  m_pMetronome->m_onDestroyed = [this] { m_pMetronome = nullptr; };
+  m_pMetronome->m_getOutput = [this] { return m_pMidiOutput; };
+  m_pMetronome->Create();
 }

@@ -23,6 +23,7 @@ class CMidiInput;
 class CQVX20Doc;
 class CChildFrame;
 class CCountdownTimerDlg;
+class CMetronomeDlg;
 class QToolButton;
 
 class CMainFrame : public CMDIFrameWnd {
@@ -72,6 +73,9 @@ public:
   // Shows Chord Library (32932): opens the one chord library window, or brings it forward.
   void OnChordLibrary();
   CChordLibraryDlg* GetChordLibrary() const { return m_chordLibrary; }
+  // The metronome tool window: made when none is open, else brought forward.
+  void OnMetronome();
+  CMetronomeDlg* GetMetronome() const { return m_pMetronome; }
 
   // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
   void ShowEditBars(BOOL shown);
@@ -139,5 +143,6 @@ private:
   QPointer<QToolButton> m_returnToNote, m_stayOnSymbol;
   CCountdownTimerDlg* m_pTimer = nullptr;  // a child window; it clears this when it closes
   QPointer<CChordLibraryDlg> m_chordLibrary;  // the window deletes itself when closed
+  CMetronomeDlg* m_pMetronome = nullptr;  // a child window; it clears this when it closes
   QTimer m_clockTimer;
 };

@@ -12,6 +12,7 @@
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
 #include "app/toolbar_art.h"
+#include "dialogs/midi_settings_page.h"
 #include "midi/midi_output.h"
 #include "midi/system_midi_device.h"
 #include "model/document.h"
@@ -131,7 +132,8 @@ BOOL CQVX20App::InitInstance() {
   InstallPageViewHooks();
   // 11-12. Settings.
   gLengthControl = GetProfileInt(kSettings, "Length Control", 1);
-  m_midiDevice = static_cast<short>(GetProfileInt(kSettings, "Midi Device", -1));
+  m_midiDevice = MatchMidiOutDevice(static_cast<short>(GetProfileInt(kSettings, CMidiSettingsPage::kDeviceKey, -1)),
+                                    GetProfileString(kSettings, CMidiSettingsPage::kDeviceNameKey));
   // 13-14. The spare output; the frame's output on the chosen device.
   m_spareOutput = std::make_unique<CMidiOutput>();
   SetMidiDevice(m_midiDevice);
@@ -184,7 +186,9 @@ BOOL CQVX20App::SetMidiDevice(short id) {
   if (!m_mainFrame) return FALSE;
   CMidiOutput* out = m_mainFrame->GetMidiOutput();
   if (!out) return FALSE;
-  out->Close();
+  // A song that plays stops as by its Stop command before its device goes.
+  if (CQVX20Doc* doc = m_mainFrame->GetPlaybackDocument(); doc && doc->IsPlaying()) doc->OnStop();
+  out->Stop();
   out->SetDevice(id);
   return out->Open();
 }

@@ -1,5 +1,6 @@
 #include "dialogs/settings_sheets.h"
 
+#include "dialogs/midi_settings_page.h"
 #include "dialogs/page_setup_sheet.h"
 #include "dialogs/song_info_pages.h"
 #include "dialogs/track_dialogs.h"
@@ -71,6 +72,9 @@ void RunPageInformationSheet(CQVX20Doc& doc, int page) {
 void RunOptionsSheet(QWidget* parent) {
   CPropertySheet sheet(CString(), parent);
   CPPageOptions options;
+  CMidiSettingsPage midi;
   sheet.AddPage(&options);
+  sheet.AddPage(&midi);
+  // The MIDI page's Apply switches the output; a cancelled sheet changes nothing.
   sheet.DoModal();
 }
