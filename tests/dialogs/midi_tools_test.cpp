@@ -1,0 +1,161 @@
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QSlider>
+
+#include "dialogs/metronome_dlg.h"
+#include "dialogs/midi_settings_page.h"
+#include "midi/midi_output.h"
+#include "midi/system_midi_device.h"
+#include "platform/core/clock.h"
+#include "platform/midi/capture_driver.h"
+#include "settings_fixture.h"
+
+namespace {
+MidiOutCaps Caps(const char* name) {
+  MidiOutCaps c;
+  c.name = name;
+  return c;
+}
+
+class MidiToolsTest : public SettingsTest {
+protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    driver = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>{Caps("Synth A"), Caps("Port B"), Caps("C")});
+    SetMidiDriver(driver);
+    UseSystemMidiDevices();
+  }
+  void TearDown() override {
+    SetMidiDriver(nullptr);
+    CMidiOutput::SetDeviceFactory(nullptr);
+    SettingsTest::TearDown();
+  }
+  std::shared_ptr<CCaptureMidiDriver> driver;
+};
+}  // namespace
+
+TEST(MetronomeWindow, SliderActionsChangeTheTempoByTheStepTable) {
+  using A = CMetronomeDlg::TempoAction;
+  const struct { A action; int tempo, position, result; } cases[] = {
+      {A::StepDown, 100, 0, 96},  {A::StepDown, 101, 0, 100}, {A::StepDown, 40, 0, 40},
+      {A::StepUp, 100, 0, 104},   {A::StepUp, 101, 0, 104},   {A::StepUp, 300, 0, 300},
+      {A::Move, 100, 173, 173},   {A::Move, 100, 0, 100},     {A::ToEnd, 120, 300, 120},
+      {A::EndScroll, 120, 40, 120}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CMetronomeDlg::NewTempo(c.action, c.tempo, c.position), c.result)
+        << static_cast<int>(c.action) << " from " << c.tempo;
+}
+
+TEST_F(MidiToolsTest, MetronomeStartsStopsAndFollowsItsControls) {
+  CMidiOutput output;
+  bool destroyed = false;
+  auto* met = new CMetronomeDlg;
+  met->m_getOutput = [&] { return &output; };
+  met->m_onDestroyed = [&] { destroyed = true; };
+  met->Create();
+  auto* slider = qobject_cast<QSlider*>(met->GetDlgItem(CMetronomeDlg::IDC_TEMPO_SLIDER));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->value(), 100);
+  EXPECT_EQ(Text(met->GetDlgItem(CMetronomeDlg::IDC_TEMPO)), "100");
+  EXPECT_EQ(Text(met->GetDlgItem(CMetronomeDlg::IDC_BEATS)), "4");
+  EXPECT_EQ(met->GetBeats(), 4);
+
+  met->PressButton(CMetronomeDlg::IDC_START);
+  EXPECT_TRUE(met->IsRunning());
+  EXPECT_TRUE(output.IsOpen());
+  EXPECT_EQ(Text(met->GetDlgItem(CMetronomeDlg::IDC_START)), "Stop");
+
+  // The user's keys on the slider, and the beats arrows.
+  slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(met->GetTempo(), 104);
+  EXPECT_EQ(slider->value(), 104);
+  EXPECT_EQ(Text(met->GetDlgItem(CMetronomeDlg::IDC_TEMPO)), "104");
+  slider->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(met->GetTempo(), 104);
+  EXPECT_EQ(slider->value(), 104);
+  auto* spin = dynamic_cast<CSpinButtonCtrl*>(met->GetDlgItem(CMetronomeDlg::IDC_BEATS_SPIN));
+  spin->Click(true);
+  EXPECT_EQ(met->GetBeats(), 5);
+  EXPECT_EQ(Text(met->GetDlgItem(CMetronomeDlg::IDC_BEATS)), "5");
+
+  const DWORD start = timeGetTime();
+  while (driver->Messages().empty() && timeGetTime() - start < 5000) Sleep(5);
+  met->PressButton(CMetronomeDlg::IDC_START);
+  EXPECT_FALSE(met->IsRunning());
+  EXPECT_EQ(Text(met->GetDlgItem(CMetronomeDlg::IDC_START)), "Start");
+  EXPECT_FALSE(output.IsOpen());
+  const std::vector<DWORD> sent = driver->Messages();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent.front(), CClickSchedule::Message(127));
+  EXPECT_EQ(sent.back(), CClickSchedule::Message(0));
+  EXPECT_EQ(met->GetLight(), MetronomeLight::Dark);
+
+  met->close();
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(GetProfileString("WindowLocs", CMetronomeDlg::kPlacementKey).empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MidiToolsTest, MetronomeStopLeavesASongsDeviceOpenAndDeletingItWhileRunningJoinsTheThread) {
+  CMidiOutput output;
+  auto* met = new CMetronomeDlg;
+  met->m_getOutput = [&] { return &output; };
+  met->Create();
+  met->PressButton(CMetronomeDlg::IDC_START);
+  // A preview plays on the same output while the metronome runs.
+  output.AddEvent(MidiEvent::Make(0x90, 60, 100, 0));
+  output.AddEvent(MidiEvent::Make(0x80, 60, 0, 2000));
+  output.PlayList();
+  met->PressButton(CMetronomeDlg::IDC_START);
+  EXPECT_TRUE(output.IsOpen());
+  met->PressButton(CMetronomeDlg::IDC_START);
+  ASSERT_TRUE(met->IsRunning());
+  delete met;  // the owner goes without closing it first
+  output.Stop();
+}
+
+TEST_F(MidiToolsTest, MidiPageListsTheSynthesizerAndEveryDeviceAndAppliesTheChoice) {
+  driver->SetCapsResult(2, MidiResult::DeviceError);
+  EXPECT_EQ(CMidiSettingsPage::DeviceEntries(),
+            (std::vector<CString>{"<Midi Mapper>", "Synth A", "Port B", "Device 3 (no name)"}));
+
+  std::vector<short> switched;
+  auto run = [&](short device, int pick, UINT button) {
+    CPropertySheet sheet;
+    CMidiSettingsPage page;
+    page.SetDevice(device);
+    page.m_switchDevice = [&](short d) { switched.push_back(d); };
+    sheet.AddPage(&page);
+    OnSheet([&](CPropertySheet& s) {
+      QWidget* list = Item(s, 0, CMidiSettingsPage::IDC_DEVICE_LIST);
+      EXPECT_EQ(GetCount(list), 4);
+      EXPECT_EQ(GetCurSel(list), device + 1);
+      if (pick >= 0) Pick(list, pick);
+      s.PressButton(button);
+    });
+    sheet.DoModal();
+    return page.GetDevice();
+  };
+  // Cancel: nothing switched, nothing stored.
+  run(-1, 2, IDCANCEL);
+  EXPECT_TRUE(switched.empty());
+  EXPECT_EQ(GetProfileInt("Settings", "Midi Device", 99), 99);
+  // OK with the second device chosen.
+  EXPECT_EQ(run(-1, 2, IDOK), 1);
+  EXPECT_EQ(switched, std::vector<short>{1});
+  EXPECT_EQ(GetProfileInt("Settings", "Midi Device", 99), 1);
+  EXPECT_EQ(GetProfileString("Settings", "Midi Device Name"), "Port B");
+  // OK without a change switches nothing; back to the synthesizer.
+  run(1, -1, IDOK);
+  EXPECT_EQ(switched.size(), 1u);
+  EXPECT_EQ(run(1, 0, IDOK), -1);
+  EXPECT_EQ(GetProfileInt("Settings", "Midi Device", 99), -1);
+  EXPECT_EQ(GetProfileString("Settings", "Midi Device Name"), "");
+}
+
+TEST_F(MidiToolsTest, StoredDeviceIsFoundAgainByItsName) {
+  const struct { short device; const char* name; short found; } cases[] = {
+      {1, "Port B", 1}, {0, "Port B", 1}, {2, "Gone", 2}, {1, "", 1}, {-1, "Port B", -1}, {7, "Synth A", 0}};
+  for (const auto& c : cases) EXPECT_EQ(MatchMidiOutDevice(c.device, c.name), c.found) << c.device << " " << c.name;
+}
