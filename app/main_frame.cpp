@@ -505,6 +505,8 @@ void CMainFrame::OnClose() {
   if (app && !app->SaveAllModified()) return;
   // A changed chord library is not lost with the program.
   if (m_chordLibrary && !m_chordLibrary->QuerySave()) return;
+  // The timer keeps its place, as closing it does.
+  if (m_pTimer) m_pTimer->close();
   SaveWindowPlacement(this, "MainFrm");
   WriteProfileInt("Settings", "AutoReturn", m_tools.GetAutoReturn() ? 1 : 0);
   SaveBarState("Control Bars");

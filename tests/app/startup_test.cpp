@@ -19,6 +19,7 @@
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
+#include "dialogs/countdown_timer.h"
 #include "midi/midi_output.h"
 #include "model/bend_symbol.h"
 #include "model/crescendo.h"
@@ -633,4 +634,20 @@ TEST_F(StartupTest, ChordLibraryCommandOpensOneWindowAndItsChangesAreNotLostAtEx
   library->OnClose();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Frame().GetChordLibrary(), nullptr);
+}
+
+TEST_F(StartupTest, TheCountdownTimerCommandOpensOneTimerAndClosingForgetsIt) {
+  Start();
+  ASSERT_TRUE(Frame().OnCmdMsg(cmd::CountdownTimer, nullptr));
+  CCountdownTimerDlg* timer = Frame().GetCountdownTimer();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isVisible());
+  EXPECT_EQ(timer->windowTitle(), "Countdown Timer");
+  ASSERT_TRUE(Frame().OnCmdMsg(cmd::CountdownTimer, nullptr));
+  EXPECT_EQ(Frame().GetCountdownTimer(), timer);
+  timer->close();
+  EXPECT_EQ(Frame().GetCountdownTimer(), nullptr);
+  EXPECT_FALSE(GetProfileString("WindowLocs", "T").empty());
+  ASSERT_TRUE(Frame().OnCmdMsg(cmd::CountdownTimer, nullptr));
+  EXPECT_NE(Frame().GetCountdownTimer(), nullptr);
 }
