@@ -204,7 +204,10 @@ QImage CChordLibraryWnd::Render() {
   ChordGridLayout::PrepareDC(dc);
   const ChordGridLayout layout = GetLayout();
   if (!layout.Draws()) return image;
-  m_lastColumns = layout.columns;
+  if (layout.columns != m_lastColumns) {
+    m_lastColumns = layout.columns;
+    UpdateScrollRange();
+  }
   const long long first = static_cast<long long>(m_topRow) * layout.columns;
   for (int i = 0; i < layout.columns * layout.rows && first + i < static_cast<long long>(m_shown.size()); ++i) {
     CQVXChord* chord = m_shown[static_cast<std::size_t>(first + i)];

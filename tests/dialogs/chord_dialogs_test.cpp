@@ -275,3 +275,18 @@ TEST_F(ChordDialogs, CancelledNewAndEditChangeNothing) {
   grid.OnEditChord();
   EXPECT_EQ(grid.GetSelectedChord()->GetName(), "A7");
 }
+
+TEST_F(ChordDialogs, LibraryChordsAreEditedInTheLibraryTuning) {
+  CChordLibraryWnd grid;
+  grid.resize(320, 300);
+  grid.Library().m_tuning.SetStringNote(5, 38);  // drop D
+  grid.Library().AddChord(std::make_unique<CQVXChord>());
+  grid.ApplyFilter();
+  grid.ClickAt(QPoint(5, 5));
+  CDialog::s_modalHook = [](CDialog& d) {
+    static_cast<CChordEditDlg&>(d).OnFretboardPress(5, 2, false);
+    d.PressButton(IDOK);
+  };
+  grid.OnEditChord();
+  EXPECT_EQ(grid.GetSelectedChord()->GetStrings()[5].note, 40);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <random>
 
 #include "dialogs/chord_library_wnd.h"
@@ -184,4 +185,34 @@ TEST(ChordGridDraw, ChordsAppearInTheirCells) {
   grid.resize(100, 300);
   const QImage narrow = grid.Render();
   EXPECT_EQ(qGray(narrow.pixel(50, 50)), 255);
+}
+
+TEST(ChordGridScroll, LinesAndPagesOfRows) {
+  CChordLibraryWnd grid;
+  grid.resize(300, 200);
+  for (int i = 0; i < 26; ++i) grid.Library().AddChord(Chord("C"));
+  grid.ApplyFilter();
+  grid.Render();
+  auto* bar = grid.findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(grid.GetLayout().columns, 5);
+  EXPECT_EQ(bar->maximum(), 4);  // 26 chords in rows of 5
+  const struct {
+    QAbstractSlider::SliderAction action;
+    int top;
+  } steps[] = {
+      {QAbstractSlider::SliderSingleStepSub, 0},  // nothing above row 0
+      {QAbstractSlider::SliderSingleStepAdd, 1},
+      {QAbstractSlider::SliderPageStepAdd, 4},
+      {QAbstractSlider::SliderSingleStepAdd, 4},  // at the last row
+      {QAbstractSlider::SliderPageStepSub, 1},
+      {QAbstractSlider::SliderPageStepSub, 0},    // not below row 0
+      {QAbstractSlider::SliderSingleStepAdd, 1},
+      {QAbstractSlider::SliderPageStepAdd, 4},
+      {QAbstractSlider::SliderPageStepAdd, 4},    // nothing at the maximum
+  };
+  for (const auto& s : steps) {
+    bar->triggerAction(s.action);
+    EXPECT_EQ(grid.GetTopRow(), s.top) << s.action;
+  }
 }
