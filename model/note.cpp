@@ -363,7 +363,7 @@ void CNote2::DrawTab(int x, int y, const float* tickScale, CDC* dc, std::uint8_t
   const int textY = m_fretText == "x" ? y + 15 : y;
   bool colored = false;
   COLORREF old = 0;
-  if (m_selected) {
+  if (m_selected || m_sounding) {
     old = dc->SetTextColor(RGB(255, 0, 0));
     colored = true;
     dc->TextOut(x, textY, m_fretText);

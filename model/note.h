@@ -112,6 +112,9 @@ public:
   void SetKeptByte(std::uint8_t b) { m_kept = b; }
   int GetSelected() const { return m_selected; }
   void SetSelected(int state) { m_selected = state; }
+  // While it sounds in playback its fret text is drawn red, as a selected note's is.
+  void SetSounding(bool on) { m_sounding = on; }
+  bool IsSounding() const { return m_sounding; }
 
   CEvent2* GetEvent() const { return m_pEvent; }
   void SetEvent(CEvent2* event) { m_pEvent = event; }
@@ -233,4 +236,5 @@ private:
   CBendCurve m_bend;
   CSymbolList m_symbols;
   int m_selected = 0;
+  bool m_sounding = false;  // not stored
 };

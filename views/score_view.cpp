@@ -521,20 +521,32 @@ void CQVX20View::DrawLoopMarkers(CDC* dc) {
 // ---- playback
 
 void CQVX20View::ShowPlayingNote(CNote2* note, bool sounding) {
-  if (!note || !sounding) return;
+  if (!note) return;
   const CEvent2* e = note->GetEvent();
   CQVX20Doc* doc = GetSong();
   if (!e || !doc) return;
+  note->SetSounding(sounding);
+  if (sounding) m_sounding.insert(note->GetSerial());
+  else m_sounding.erase(note->GetSerial());
   const int bar = doc->FindBarAtTick(e->GetStartTick());
   const int visible = std::max(1, m_layout.GetVisibleBarCount());
-  if (bar >= 0 && (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + visible)) ScrollToBar(bar);
+  if (sounding && bar >= 0 && (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + visible)) {
+    HidePlayCursor();
+    ScrollToBar(bar);
+    return;
+  }
+  // Only the fret text is drawn again.
+  const CPoint at = m_layout.GetMapping().ToDevice(note->GetDrawnPosition());
+  const int r = std::max(12, m_zoom / 5);
+  const CRect box(at.x - r, at.y - r, at.x + r, at.y + r);
+  Invalidate(&box);
 }
 
 void CQVX20View::MovePlayCursor(int tickTenths, int bar) {
   const int visible = std::max(1, m_layout.GetVisibleBarCount());
   if (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + visible) {
     // Past the visible bars: the next page, with the cursor parked until it is drawn again.
-    ErasePlayCursor();
+    HidePlayCursor();
     ScrollToBar(bar < m_firstVisibleBar ? bar : std::min(bar, m_firstVisibleBar + visible));
     Relayout();
     if (bar < m_firstVisibleBar || bar >= m_firstVisibleBar + std::max(1, m_layout.GetVisibleBarCount())) return;
@@ -545,12 +557,22 @@ void CQVX20View::MovePlayCursor(int tickTenths, int bar) {
   const int x = table[i].x + static_cast<int>(static_cast<float>(tickTenths * 10) * table[i].twipsPerTick);
   const int device = m_layout.GetMapping().ToDevice(CPoint(x, 0)).x;
   if (device == m_playCursorX) return;
-  ErasePlayCursor();
+  HidePlayCursor();
   m_playCursorX = device;
   update(QRect(m_playCursorX - 1, 0, 3, GetClientSize().cy));
 }
 
 void CQVX20View::ErasePlayCursor() {
+  HidePlayCursor();
+  // Playback stopped or ended: no note is left lit.
+  if (m_sounding.empty()) return;
+  for (std::uint64_t serial : m_sounding)
+    if (CNote2* n = CNote2::FromSerial(serial)) n->SetSounding(false);
+  m_sounding.clear();
+  Invalidate();
+}
+
+void CQVX20View::HidePlayCursor() {
   if (m_playCursorX == kNoPlayCursor) return;
   update(QRect(m_playCursorX - 1, 0, 3, GetClientSize().cy));
   m_playCursorX = kNoPlayCursor;

@@ -17,6 +17,7 @@
 //   - Update hints (UpdateHint in model/document.h): 5 and others repaint all, 6 all but the
 //     top 25 pixels, 7 the strip of track names and markers (HintRegion).
 #include <memory>
+#include <unordered_set>
 
 #include <QPointer>
 #include <QTimer>
@@ -155,6 +156,8 @@ private:
   void UpdateAllViews(LPARAM hint);
   bool IsSelectTool() const;
   void InvalidateCaret();
+  // Takes the play cursor's line off the screen (the lit notes stay).
+  void HidePlayCursor();
 
   CScoreLayout m_layout;
   int m_firstVisibleBar = 0;
@@ -172,6 +175,7 @@ private:
   QTimer m_caretBlink;
 
   int m_playCursorX = kNoPlayCursor;
+  std::unordered_set<std::uint64_t> m_sounding;  // serials of the notes lit by playback
   CRect m_selectionRange;
   CRubberBandTracker m_tracker;
   QPointer<QRubberBand> m_band;

@@ -1,0 +1,151 @@
+// A song entered from the keyboard in the score view, played through the program's output
+// while the view follows it, saved and opened again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "app/startup_dialog.h"
+#include "midi/midi_output.h"
+#include "model/document.h"
+#include "model/note.h"
+#include "model/tab_track.h"
+#include "platform/core/clock.h"
+#include "platform/core/profile.h"
+#include "platform/midi/capture_driver.h"
+#include "platform/ui/dialog.h"
+#include "views/score_view.h"
+#include "views/song_fixture_support.h"
+
+namespace {
+class ScorePlaybackTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMidiDriver(midi);
+    SetProfilePath(dir.filePath("profile.ini").toStdString());
+    CDialog::s_modalHook = [](CDialog& d) {
+      if (d.GetTemplateId() == CStartupDlg::IDD) d.PressButton(CStartupDlg::IDC_NEW);
+    };
+    WriteProfileInt("Tip", "StartUp", 0);
+    app = std::make_unique<CQVX20App>();
+    EXPECT_TRUE(app->InitInstance());
+    frame = dynamic_cast<CChildFrame*>(app->GetMainFrame()->GetChildFrames().front());
+    frame->GetSubWindow()->resize(900, 640);
+    QApplication::processEvents();
+    view = frame->GetScoreView();
+    doc = dynamic_cast<CQVX20Doc*>(view->GetDocument());
+  }
+  void TearDown() override {
+    app.reset();
+    QApplication::processEvents();
+    CDialog::s_modalHook = nullptr;
+    SetProfilePath("");
+    SetMidiDriver(nullptr);
+  }
+  void Key(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+  }
+  std::vector<std::pair<int, int>> Notes(CQVX20Doc& song) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& e : *dynamic_cast<CTabTrack*>(song.GetTrack(0))->GetVoice(0))
+      if (!e->IsRest()) out.push_back({static_cast<int>(e->GetStartTick()), e->GetNoteAt(0)->GetMidiNote()});
+    return out;
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<CCaptureMidiDriver> midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1));
+  std::unique_ptr<CQVX20App> app;
+  CChildFrame* frame = nullptr;
+  CQVX20View* view = nullptr;
+  CQVX20Doc* doc = nullptr;
+};
+}  // namespace
+
+TEST_F(ScorePlaybackTest, ARiffTypedInPlaysAndReadsBackTheSame) {
+  ASSERT_TRUE(doc->IsEditing());
+  // Quarter notes on the A string, then the D string: two bars, a key for each fret.
+  const int frets[] = {0, 2, 3, 5, 0, 2, 4, 5};
+  Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Down);  // string 4
+  for (int i = 0; i < 8; ++i) {
+    if (i == 4) Key(Qt::Key_Up);
+    Key(Qt::Key_0 + frets[i]);
+    Key(Qt::Key_Right);
+  }
+  const auto entered = Notes(*doc);
+  ASSERT_EQ(entered.size(), 8u);
+  EXPECT_EQ(entered[0], std::make_pair(0, 45));
+  EXPECT_EQ(entered[3], std::make_pair(360, 50));
+  EXPECT_EQ(entered[4], std::make_pair(480, 50));
+  EXPECT_EQ(entered[7], std::make_pair(840, 55));
+  EXPECT_EQ(doc->GetBarCount(), 2);
+
+  // Play: every note is sent in order and the end of the song releases the Play button.
+  midi->Clear();
+  doc->SetTempo(500.0f);
+  frame->GetScoreView()->ScrollToBar(0);
+  doc->OnPlay();
+  ASSERT_TRUE(doc->IsPlaying());
+  const DWORD start = timeGetTime();
+  while (doc->IsPlaying() && timeGetTime() - start < 20000) {
+    QApplication::processEvents();
+    Sleep(5);
+  }
+  EXPECT_FALSE(doc->IsPlaying());
+  std::vector<int> played;
+  for (DWORD m : midi->Messages())
+    if ((m & 0xF0) == 0x90 && (m & 0x0F) != 9 && ((m >> 16) & 0x7F) != 0) played.push_back(static_cast<int>((m >> 8) & 0x7F));
+  std::vector<int> expected;
+  for (const auto& [tick, note] : entered) expected.push_back(note);
+  EXPECT_EQ(played, expected);
+  EXPECT_EQ(view->GetPlayCursorX(), CQVX20View::kNoPlayCursor);
+
+  // Saved and opened again, it is the same song.
+  const std::string path = dir.filePath("riff.gxw").toStdString();
+  ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+  CQVX20Doc back;
+  ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+  EXPECT_EQ(Notes(back), entered);
+}
+
+TEST_F(ScorePlaybackTest, TheViewFollowsNotesAndBeatsAndStopsClean) {
+  BuildFixtureSong(*doc, 40, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  view->ScrollToBar(0);
+  view->Relayout();
+  const int visible = view->GetLayout().GetVisibleBarCount();
+  ASSERT_GT(visible, 0);
+  ASSERT_LT(visible, 30);
+  // A note starting right of the visible bars brings its bar first and lights it.
+  CNote2* far = nullptr;
+  for (const auto& e : *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))
+    if (!e->IsRest() && e->GetBarIndex() == visible + 3) far = e->GetNoteAt(0);
+  ASSERT_NE(far, nullptr);
+  view->ShowPlayingNote(far, true);
+  EXPECT_EQ(view->GetFirstVisibleBar(), visible + 3);
+  EXPECT_TRUE(far->IsSounding());
+  view->ShowPlayingNote(far, false);
+  EXPECT_FALSE(far->IsSounding());
+
+  // A beat in the bar after the last visible one pages forward by the visible count.
+  view->ScrollToBar(0);
+  view->Relayout();
+  view->MovePlayCursor(0, 1);
+  EXPECT_NE(view->GetPlayCursorX(), CQVX20View::kNoPlayCursor);
+  view->MovePlayCursor(0, visible);
+  EXPECT_EQ(view->GetFirstVisibleBar(), visible);
+  // Stopping leaves no cursor and no lit note.
+  view->ShowPlayingNote(far, true);
+  view->MovePlayCursor(12, view->GetFirstVisibleBar());
+  doc->OnStop();
+  EXPECT_EQ(view->GetPlayCursorX(), CQVX20View::kNoPlayCursor);
+  EXPECT_FALSE(far->IsSounding());
+}
