@@ -218,8 +218,12 @@ int CQVX20View::SetCaret(int string, int tick, int track, bool scroll) {
   if (scroll) {
     const int page = std::max(1, m_layout.GetVisibleBarCount());
     int bar = m_firstVisibleBar;
+    // A tick before the first visible bar stands at the bars' left x, which lies right of
+    // the 40 pixels once a key signature or a larger zoom widens the staff's start.
+    const CBarInfo2* first = doc->GetBarAt(m_firstVisibleBar);
+    const bool before = first && m_caretTick < static_cast<int>(first->GetStartTick());
     if (p.x > GetClientSize().cx) bar = std::min(m_firstVisibleBar + page, m_lastBar);
-    else if (p.x < kCaretScrollLeft) bar = std::max(m_firstVisibleBar - page, 0);
+    else if (p.x < kCaretScrollLeft || before) bar = std::max(m_firstVisibleBar - page, 0);
     if (bar != m_firstVisibleBar) {
       SetFirstVisibleBar(bar);
       SyncScrollBars();
@@ -667,7 +671,7 @@ void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
   if (!doc || r.IsRectEmpty()) return;
   // A new band replaces the selection; with Shift it adds to it.
   if (!(event->modifiers() & Qt::ShiftModifier)) {
-    doc->ClearEventSelection(0);
+    doc->ClearEventSelection(1);
     doc->ClearSymbolSelection();
   }
   SelectInRect(r, 0);

@@ -124,7 +124,14 @@ public:
       m_p = dev.m_painter;
       m_p->save();
       m_saved = true;
-    } else if (dev.m_image && !dev.m_image->isNull()) {
+    } else if (dev.m_keepOpen && dev.m_image && !dev.m_image->isNull() && !dev.m_memory) {
+      if (!dev.m_open) dev.m_open = std::make_unique<QPainter>(dev.m_image);
+      if (dev.m_open->isActive()) {
+        m_p = dev.m_open.get();
+        m_p->save();
+        m_saved = true;
+      }
+    } else if (dev.m_image && !dev.m_image->isNull() && !dev.m_image->paintingActive()) {
       m_own.begin(dev.m_image);
       m_p = &m_own;
     }
@@ -176,7 +183,12 @@ CPainterDevice::CPainterDevice(QImage* image, int dpi) : m_image(image), m_dpi(d
 CPainterDevice::CPainterDevice(QPainter* painter, QPaintDevice* device, int dpi)
     : m_painter(painter), m_device(device), m_dpi(dpi) {}
 
-CPainterDevice::~CPainterDevice() = default;
+CPainterDevice::~CPainterDevice() {
+  if (!m_open) return;
+  std::unique_lock<std::mutex> lock;
+  if (m_lock) lock = m_lock();
+  m_open.reset();
+}
 
 QPaintDevice* CPainterDevice::Target() const {
   if (m_device) return m_device;
@@ -488,7 +500,8 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
   double ky = std::fabs(ScaleY(s)) * f.Scale();
   double kx = std::fabs(ScaleX(s)) * f.Scale() * f.xStretch;
   if (ky <= 0 || kx <= 0) return;
-  double width = qvx::ReferenceAdvance(f, str);
+  const std::shared_ptr<const qvx::ShapedText> shaped = qvx::ShapeText(f, str);
+  double width = shaped->advance;
   if (dx) {
     double sum = 0;
     for (size_t i = 0; i < text.size(); ++i) sum += dx[i];
@@ -522,7 +535,7 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
       x += dx[i] * perLogical;
     }
   } else {
-    p->drawText(QPointF(ox, oy), str);
+    for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(QPointF(ox, oy - shaped->ascent), run);
   }
   p.Touch(p->transform().mapRect(cell).adjusted(-2, -2, 2, 2));
 }

@@ -30,6 +30,9 @@ public:
   void SetTouchedCallback(std::function<void(const QRect&)> cb) { m_touched = std::move(cb); }
   // Held while each call draws (a window's image may be drawn from another thread).
   void SetLock(std::function<std::unique_lock<std::mutex>()> lock) { m_lock = std::move(lock); }
+  // Keeps one painter open on the image from the first call to the device's end (a paint),
+  // instead of one per call. Another painter on the image meanwhile draws nothing.
+  void KeepPainterOpen() { m_keepOpen = true; }
 
   void Polyline(const CDCState& s, const CPoint* pts, int count) override;
   void Polygon(const CDCState& s, const CPoint* pts, int count) override;
@@ -66,6 +69,8 @@ protected:
   QPaintDevice* m_device = nullptr;
   int m_dpi = 96;
   bool m_memory = false;  // draws into the selected bitmap
+  bool m_keepOpen = false;
+  std::unique_ptr<QPainter> m_open;  // the painter kept open
   std::function<void(const QRect&)> m_touched;
   std::function<std::unique_lock<std::mutex>()> m_lock;
 };

@@ -2,6 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <unordered_map>
 
 #include <map>
 #include <mutex>
@@ -61,6 +65,7 @@ ResolvedFont ResolveFont(const LOGFONT& lf) {
   ResolvedFont r;
   r.font = e.font;
   r.metrics = e.metrics;
+  r.id = &e;
   double cell = e.metrics.ascent + e.metrics.descent;
   if (lf.lfHeight < 0) r.em = -static_cast<double>(lf.lfHeight);
   else if (lf.lfHeight > 0) r.em = lf.lfHeight * kReferenceEm / (cell > 0 ? cell : kReferenceEm);
@@ -75,9 +80,39 @@ QString FontText(const LOGFONT& lf, std::string_view bytes) {
   return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()));
 }
 
-double ReferenceAdvance(const ResolvedFont& f, const QString& text) {
+double ReferenceAdvance(const ResolvedFont& f, const QString& text) { return ShapeText(f, text)->advance; }
+
+std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text) {
+  // Scores draw the same few texts (frets, digits, glyphs) over and over.
+  struct Key {
+    const void* font;
+    QString text;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const { return qHash(k.text) ^ std::hash<const void*>()(k.font); }
+  };
+  static std::unordered_map<Key, std::shared_ptr<const ShapedText>, Hash> cache;
+  constexpr std::size_t kMaxEntries = 8192;
+  Key key{f.id, text};
   std::lock_guard<std::mutex> lock(gMutex);
-  return QFontMetricsF(f.font).horizontalAdvance(text);
+  // A font without an id is told apart by its key.
+  if (!key.font) key.text.prepend(f.font.key() + QChar(0x1F));
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  auto shaped = std::make_shared<ShapedText>();
+  shaped->advance = QFontMetricsF(f.font).horizontalAdvance(text);
+  QTextLayout layout(text, f.font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (line.isValid()) shaped->ascent = line.ascent();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  shaped->runs.assign(runs.begin(), runs.end());
+  if (cache.size() >= kMaxEntries) cache.clear();
+  return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
 }  // namespace qvx

@@ -2,7 +2,11 @@
 // LOGFONT -> QFont. Text is laid out with an unhinted reference font of em 1000 pixels and
 // scaled linearly, so measured extents do not depend on the zoom.
 #include <QFont>
+#include <QGlyphRun>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 #include <string_view>
 
@@ -22,6 +26,7 @@ struct ResolvedFont {
   FontMetricsRef metrics;  // at the reference em
   double em = 0;           // em height in logical units
   double xStretch = 1.0;   // horizontal factor from lfWidth
+  const void* id = nullptr;  // the same for every record that resolves to this font
   double Scale() const { return em / kReferenceEm; }
 };
 
@@ -31,5 +36,14 @@ ResolvedFont ResolveFont(const LOGFONT& lf);
 QString FontText(const LOGFONT& lf, std::string_view bytes);
 // Advance width of text at the reference em.
 double ReferenceAdvance(const ResolvedFont& f, const QString& text);
+
+// A text shaped once in the reference font and kept for later draws: its glyph runs
+// (positions from the line's top-left) and the line's ascent and advance.
+struct ShapedText {
+  std::vector<QGlyphRun> runs;
+  double ascent = 0;
+  double advance = 0;
+};
+std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text);
 
 }  // namespace qvx

@@ -69,6 +69,8 @@ QImage CWindowImage::Snapshot() const {
 std::unique_ptr<CDCDevice> CWindowImage::CreateDevice(bool notify) {
   auto dev = std::make_unique<CPainterDevice>(&m_image, 96);
   dev->SetLock([this] { return std::unique_lock<std::mutex>(m_mutex); });
+  // A paint draws many calls at once; drawing at other times shows each call.
+  if (!notify) dev->KeepPainterOpen();
   if (notify) {
     dev->SetTouchedCallback([this](const QRect& r) {
       RepaintFn repaint;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "platform/gdi/client_dc.h"
 #include "platform/gdi/music_font.h"
 #include "platform/gdi/painter_device.h"
+#include "platform/gdi/qt_fonts.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/gdi/window_image.h"
 
@@ -346,6 +348,57 @@ TEST(WindowImage, ClientDCDrawsIntoTheImageAndAsksForARepaint) {
   snap = image.Snapshot();
   EXPECT_EQ(snap.pixel(20, 80), qRgb(100, 100, 100));
   EXPECT_EQ(snap.pixel(280, 110), qRgb(255, 255, 255));
+}
+
+TEST(WindowImage, APaintKeepsOnePainterForAllItsCallsAndTextShapesOnce) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  CWindowImage image;
+  image.Resize(CSize(120, 40), 1.0);
+  {
+    CPaintDC dc(&image, nullptr);
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    dc.SelectObject(&pen);
+    for (int x = 0; x < 100; x += 10) {
+      dc.MoveTo(x, 0);
+      dc.LineTo(x, 10);
+    }
+    // Drawing through another DC meanwhile does nothing, and does not wait.
+    CClientDC other(&image);
+    CBrush red(RGB(255, 0, 0));
+    other.FillRect(CRect(0, 20, 10, 30), &red);
+  }
+  QImage snap = image.Snapshot();
+  for (int x = 0; x < 100; x += 10) EXPECT_TRUE(Dark(snap, x, 5)) << x;
+  EXPECT_EQ(snap.pixel(5, 25), qRgb(255, 255, 255));
+  {
+    CClientDC after(&image);
+    CBrush red(RGB(255, 0, 0));
+    after.FillRect(CRect(0, 20, 10, 30), &red);
+  }
+  EXPECT_EQ(image.Snapshot().pixel(5, 25), qRgb(255, 0, 0));
+
+  // The same text in the same font is shaped once and drawn the same way each time.
+  LOGFONT lf;
+  lf.SetFaceName("Times New Roman");
+  lf.lfHeight = -20;
+  const qvx::ResolvedFont f = qvx::ResolveFont(lf);
+  EXPECT_EQ(qvx::ShapeText(f, "12"), qvx::ShapeText(f, "12"));
+  EXPECT_NE(qvx::ShapeText(f, "12"), qvx::ShapeText(f, "21"));
+  EXPECT_DOUBLE_EQ(qvx::ShapeText(f, "12")->advance, QFontMetricsF(f.font).horizontalAdvance("12"));
+  QImage a(60, 30, QImage::Format_RGB32), b(60, 30, QImage::Format_RGB32);
+  for (QImage* img : {&a, &b}) {
+    img->fill(Qt::white);
+    CImageDC dc(img);
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    dc.TextOut(5, 5, "12");
+  }
+  EXPECT_EQ(a, b);
+  int dark = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) dark += Dark(a, x, y) ? 1 : 0;
+  EXPECT_GT(dark, 10);
 }
 
 TEST(WindowImage, AnotherThreadMayDrawWhileTheWindowShowsTheImage) {

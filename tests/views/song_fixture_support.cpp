@@ -1,4 +1,4 @@
-#include "views/song_fixture_support.h"
+#include "song_fixture_support.h"
 
 #include <memory>
 #include <utility>
@@ -14,8 +14,8 @@
 #include "model/text_symbol.h"
 
 namespace {
-constexpr int kTrackHeight = -2050;
-constexpr int kNotationOffset = -350, kTabOffset = -1050;
+constexpr int kTrackHeight = -2400;
+constexpr int kNotationOffset = -450, kTabOffset = -1400;
 
 void ShowBothStaves(CTrackBase& t) {
   CStaffWord n = t.GetNotationStaff();
@@ -49,7 +49,8 @@ std::unique_ptr<CQVXText> BarText(const char* text) {
   auto t = std::make_unique<CQVXText>();
   t->SetFont("Times New Roman", 200, FALSE, TRUE, 0);
   t->SetBoxSize(1800, -260);
-  t->SetPosition(0, -22, FALSE);
+  t->SetPosition(0, -93, FALSE);
+  t->SetTrack(0);
   t->SetText(text);
   return t;
 }
@@ -102,13 +103,20 @@ void BuildFixtureSong(CQVX20Doc& doc, int bars, int tracks) {
             if (q % 2 == 0) {
               auto name = std::make_unique<CQVXChordText>();
               name->SetText(chordNames[c]);
+              name->SetPosition(-15, -80, FALSE);  // over the notation staff
               e->AddSymbol(std::move(name));
             }
           }
           break;
         default:
           AddNotes(doc, t, start, 240, {{5, bass[bar % 4]}});
-          if (bar % 2 == 0) AddNotes(doc, t, start + 240, 240, {{4, bass[(bar + 1) % 4] + 7}});
+          if (bar % 2 == 0) {
+            AddNotes(doc, t, start + 240, 240, {{4, bass[(bar + 1) % 4] + 7}});
+          } else {
+            auto rest = std::make_unique<CEvent2>();
+            rest->MakeRest(start + 240, 240);
+            dynamic_cast<CTabTrack*>(doc.GetTrack(t))->InsertEvent(0, std::move(rest));
+          }
           break;
       }
     }

@@ -8,8 +8,12 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/child_frame.h"
+#include "app/command_ids.h"
 #include "app/column_splitter.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
@@ -18,6 +22,7 @@
 #include "app/tempo_speed_bar.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
+#include "model/note.h"
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
@@ -327,4 +332,167 @@ TEST(ColumnSplitter, HideAndShowKeepTheColumnAndItsWidth) {
   one.SetPane(0, new QWidget, 100);
   one.HideColumn(0);
   EXPECT_EQ(one.GetHiddenColumn(), -1) << "a single column stays";
+}
+
+// ---- the score view in its window
+
+TEST_F(SongWindowTest, HorizontalScrollingStepsByBarsWithinTheSong) {
+  CChildFrame& f = OpenSong(8);
+  CQVX20View* v = f.GetScoreView();
+  using H = CQVX20View::HScroll;
+  struct Step {
+    H code;
+    int pos, first;
+  } steps[] = {{H::LineLeft, 0, 0},  {H::LineRight, 0, 1},     {H::PageRight, 0, 4},     {H::PageRight, 0, 7},
+               {H::LineRight, 0, 7}, {H::PageRight, 0, 7},     {H::PageLeft, 0, 4},      {H::ThumbTrack, 2, 2},
+               {H::PageLeft, 0, 0},  {H::ThumbPosition, 6, 6}, {H::ThumbPosition, 99, 7}};
+  for (const Step& s : steps) {
+    v->OnHScroll(s.code, s.pos);
+    EXPECT_EQ(v->GetFirstVisibleBar(), s.first) << static_cast<int>(s.code) << " " << s.pos;
+  }
+  // The wheel moves a bar at a time and stops at both ends.
+  v->ScrollToBar(0);
+  for (int i = 0; i < 3; ++i) v->OnScrollBy(-1);
+  EXPECT_EQ(v->GetFirstVisibleBar(), 0);
+  for (int i = 0; i < 12; ++i) v->OnScrollBy(1);
+  EXPECT_EQ(v->GetFirstVisibleBar(), 7);
+  EXPECT_FALSE(v->OnScrollBy(1, false));
+}
+
+TEST_F(SongWindowTest, ZoomStepsAndHintRegions) {
+  CChildFrame& f = OpenSong();
+  CQVX20View* v = f.GetScoreView();
+  const int sequence[] = {133, 177, 236, 177, 132, 99};
+  const UINT commands[] = {CQVX20View::kCmdZoomIn,  CQVX20View::kCmdZoomIn,  CQVX20View::kCmdZoomIn,
+                           CQVX20View::kCmdZoomOut, CQVX20View::kCmdZoomOut, CQVX20View::kCmdZoomOut};
+  for (int i = 0; i < 6; ++i) {
+    f.SendCommand(commands[i]);
+    EXPECT_EQ(v->GetZoom(), sequence[i]) << i;
+  }
+  f.SendCommand(CQVX20View::kCmdActualSize);
+  EXPECT_EQ(v->GetZoom(), 100);
+  // Zooming out on and on stops short of nothing.
+  for (int i = 0; i < 30; ++i) f.SendCommand(CQVX20View::kCmdZoomOut);
+  EXPECT_GT(v->GetZoom(), 0);
+  v->Relayout();
+  EXPECT_GT(v->GetLayout().GetVisibleBarCount(), 0);
+
+  const CSize client(800, 500);
+  struct Case {
+    UpdateHint hint;
+    int nameRight;
+    CRect region;
+  } cases[] = {{UpdateHint::Transport, 0, {0, 0, 800, 500}},   {UpdateHint::Notes, 0, {0, 25, 800, 500}},
+               {UpdateHint::CurrentTrack, 0, {0, 0, 60, 500}}, {UpdateHint::CurrentTrack, 140, {0, 0, 140, 500}},
+               {UpdateHint::RedrawAll, 0, {0, 0, 800, 500}},   {UpdateHint::Editing, 0, {0, 0, 800, 500}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CQVX20View::HintRegion(static_cast<LPARAM>(c.hint), client, c.nameRight), c.region)
+        << static_cast<int>(c.hint);
+}
+
+TEST_F(SongWindowTest, TheCaretSitsOnItsStringAndPagesIntoView) {
+  CChildFrame& f = OpenSong();
+  CQVX20View* v = f.GetScoreView();
+  CQVX20Doc& doc = Song(f);
+  ASSERT_EQ(v->SetCaret(2, 60, 0, false), 1);
+  const CScoreLayout& l = v->GetLayout();
+  EXPECT_EQ(v->GetCaretRect().TopLeft(), l.CaretPosition(2, 60, 0));
+  EXPECT_EQ(v->GetCaretRect().Size(), CSize(10, 12));
+  // A tick in the bar after the visible ones pages on by their count.
+  const int visible = l.GetVisibleBarCount();
+  ASSERT_GT(visible, 0);
+  const int after = static_cast<int>(doc.GetBarAt(visible + 1)->GetStartTick());
+  v->SetCaret(-1, after, 0, true);
+  EXPECT_EQ(v->GetFirstVisibleBar(), visible);
+  EXPECT_EQ(v->GetCaretString(), 2) << "-1 keeps the string";
+  // Back before the first visible bar: pages back, not below 0.
+  v->SetCaret(0, 0, 0, true);
+  EXPECT_EQ(v->GetFirstVisibleBar(), 0);
+}
+
+TEST_F(SongWindowTest, TheRubberBandSelectsTheNotesInsideOnlyWithTheSelectTool) {
+  CChildFrame& f = OpenSong();
+  CQVX20View* v = f.GetScoreView();
+  CQVX20Doc& doc = Song(f);
+  v->Relayout();
+  const CScoreLayout& l = v->GetLayout();
+  const CScoreMapping& m = l.GetMapping();
+  const CScoreLayout::Track& t0 = l.GetTracks()[0];
+  // Bar 0 of track 0 (eighths at 0, 60, ... on strings 0-2): ticks 50 to 190, strings 0
+  // and 1, the band's bottom 0.8 of a spacing under string 1.
+  auto band = [&](int fromTick, int toTick, int topLine, int bottomLine, int track = 0) {
+    const CScoreLayout::Track& t = l.GetTracks()[static_cast<std::size_t>(track)];
+    const CPoint a = m.ToDevice({l.PointFromTick(fromTick, 0, true, track).x, t.origin + t.tabOffset - 15 * topLine});
+    const CPoint b = m.ToDevice({l.PointFromTick(toTick, 0, true, track).x, t.origin + t.tabOffset - 15 * bottomLine});
+    return CRect(a, b);
+  };
+  EXPECT_EQ(v->SelectInRect(band(50, 190, -5, 18), 0), 0) << "only the select tool selects";
+  app->GetMainFrame()->SendCommand(cmd::Select);
+
+  EXPECT_EQ(v->SelectInRect(band(50, 190, -5, 18), 0), 3);  // events at 60, 120, 180
+  std::vector<int> strings;
+  for (CEvent2* e : doc.GetSelectedEvents())
+    for (int i = 0; i < e->GetNoteCount(); ++i)
+      if (e->GetNoteAt(i)->GetSelected()) strings.push_back(e->GetStartTick() * 10 + e->GetNoteAt(i)->GetString());
+  // 60 on string 0 and 120 on string 1 are inside; 180 (string 0) too.
+  EXPECT_EQ(strings, (std::vector<int>{600, 1201, 1800}));
+  doc.ClearEventSelection(1);
+  // A band ending just under string 1's line leaves it; 0.7 of a spacing under takes it.
+  v->SelectInRect(band(110, 130, -5, 12), 0);
+  EXPECT_TRUE(doc.GetSelectedEvents().empty());
+  v->SelectInRect(band(110, 130, -5, 18), 0);
+  EXPECT_EQ(doc.GetSelectedEvents().size(), 1u);
+  doc.ClearEventSelection(1);
+  (void)t0;
+
+  // Voice 2 only: the melody lives in voice 1, so nothing is selected.
+  doc.SetCurrentVoice(1);
+  v->SelectInRect(band(50, 190, -5, 18), 0);
+  EXPECT_TRUE(doc.GetSelectedEvents().empty());
+  doc.SetCurrentVoice(CTrackHost::kAllVoices);
+  v->SelectInRect(band(50, 190, -5, 18), 0);
+  EXPECT_EQ(doc.GetSelectedEvents().size(), 3u);
+  // The bar's text lies in the band of its anchor.
+  doc.ClearEventSelection(1);
+  EXPECT_TRUE(doc.GetSelectedSymbols().empty());
+}
+
+TEST(RubberBandTracker, ScrollsAtTheEdgesOnlyWhileMovingAndPausesBetweenBars) {
+  CRubberBandTracker t;
+  const CRect client(0, 0, 400, 300);
+  int first = 0;
+  const int last = 2;
+  auto scrollBy = [&](int d) {
+    const int before = first;
+    first = std::clamp(first + d, 0, last);
+    return first != before;
+  };
+  EXPECT_EQ(t.OnPointerMoved({200, 100}, client, 0, scrollBy), 0);
+  EXPECT_EQ(t.OnPointerMoved({397, 100}, client, 1000, scrollBy), 1);
+  EXPECT_EQ(t.OnPointerMoved({398, 100}, client, 1050, scrollBy), 0) << "within the pause";
+  EXPECT_EQ(t.OnPointerMoved({399, 100}, client, 1100, scrollBy), 1);
+  EXPECT_EQ(t.OnPointerMoved({399, 100}, client, 1300, scrollBy), 0) << "the last bar";
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(t.OnPointerMoved({2, 100}, client, 1400, scrollBy), -1);
+  EXPECT_EQ(first, 1);
+}
+
+// Pictures of the song window for the documentation, when QVX_SHOT_DIR names a folder:
+//   QVX_SHOT_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb \
+//     build/release/tests/test_views --gtest_filter='*Screenshots*'
+TEST_F(SongWindowTest, ScreenshotsAtTwoZoomsScrolledToBarTen) {
+  const char* dirName = std::getenv("QVX_SHOT_DIR");
+  if (!dirName || !*dirName) GTEST_SKIP() << "QVX_SHOT_DIR names no folder";
+  CChildFrame& f = OpenSong();
+  app->GetMainFrame()->resize(1600, 1000);
+  f.GetSubWindow()->setGeometry(0, 0, 1560, 860);
+  CQVX20View* v = f.GetScoreView();
+  for (int zoom : {100, 150}) {
+    v->SetZoom(zoom);
+    v->ScrollToBar(9);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const QString path = QDir(dirName).filePath(QString("song-window-zoom-%1.png").arg(zoom));
+    ASSERT_TRUE(f.GetSubWindow()->grab().save(path)) << path.toStdString();
+    std::printf("wrote %s\n", path.toStdString().c_str());
+  }
 }
