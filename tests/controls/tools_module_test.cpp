@@ -133,6 +133,13 @@ TEST_F(StoreFixture, CategoriesOfTheSafeControlsOnly) {
   EXPECT_TRUE(store.IsEmpty());
 }
 
+TEST(ModuleRegistration, AStoreThatCannotBeWrittenFailsWithTheTypeLibraryCode) {
+  setenv("QVX20_CLASS_STORE", "/proc/no/such/dir/classes.ini", 1);
+  EXPECT_EQ(RegisterServer(), SELFREG_E_TYPELIB);
+  EXPECT_EQ(UnregisterServer(), S_OK);  // nothing there to remove
+  unsetenv("QVX20_CLASS_STORE");
+}
+
 TEST(ModuleLifetime, StartedWithItsOutput) {
   EXPECT_TRUE(CToolsModule::Instance().IsStarted());
   EXPECT_NE(gMidiOutput, nullptr);
