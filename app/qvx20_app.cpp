@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
+#include "dialogs/edit_dialogs.h"
 #include "app/toolbar_art.h"
 #include "dialogs/midi_settings_page.h"
 #include "midi/midi_output.h"
@@ -130,6 +131,7 @@ BOOL CQVX20App::InitInstance() {
   m_mainFrame->GetMidiOutput()->SetOwner(m_mainFrame->GetSafeHwnd());
   InstallAppSongServices();
   InstallPageViewHooks();
+  EditDialogs::InstallHooks();
   // 11-12. Settings.
   gLengthControl = GetProfileInt(kSettings, "Length Control", 1);
   m_midiDevice = MatchMidiOutDevice(static_cast<short>(GetProfileInt(kSettings, CMidiSettingsPage::kDeviceKey, -1)),

@@ -1,6 +1,7 @@
 #include "dialogs/bar_prop_sheet.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 #include <memory>
 
@@ -60,6 +61,7 @@ BOOL CBarlinesPPage::OnInitDialog() {
     spin->SetBuddyInteger(true);
     spin->SetThousands(false);
     spin->SetBuddy(GetDlgItem(edit));
+    if (auto* number = qobject_cast<QLineEdit*>(GetDlgItem(edit))) number->setAlignment(Qt::AlignCenter);
   }
   if (m_times) m_times->SetRange(2, 100);
   if (m_return) {

@@ -89,7 +89,6 @@ QImage CKeySignatureDlg::RenderPreview() const {
     dc.LineTo(right, top - 360 - 120 * k);
   }
   dc.SelectObject(oldPen);
-  m_key.Draw(&dc, left + 360, top - 360);
   CFont clef;
   clef.CreateFont(-kClefHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                   DEFAULT_QUALITY, DEFAULT_PITCH, kMusicFontFace);
@@ -97,8 +96,11 @@ QImage CKeySignatureDlg::RenderPreview() const {
   const UINT oldAlign = dc.SetTextAlign(TA_LEFT | TA_BASELINE);
   const char glyph = static_cast<char>(kClefGlyph);
   dc.TextOut(left + 50, top - 840, std::string_view(&glyph, 1));
+  // The signs start after the clef, however wide the font draws it.
+  const int signs = std::max(left + 360, left + 50 + dc.GetTextExtent(std::string_view(&glyph, 1)).cx + 40);
   dc.SetTextAlign(oldAlign);
   dc.SelectObject(oldFont);
+  m_key.Draw(&dc, signs, top - 360);
   return image;
 }
 

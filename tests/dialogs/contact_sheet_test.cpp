@@ -2,7 +2,9 @@
 //   QVX_CONTACT_SHEET=docs/editing-dialogs.png test_dialogs --gtest_also_run_disabled_tests
 //     --gtest_filter=*ContactSheet*
 #include <QImage>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
 #include "dialog_fixture.h"
 #include "dialogs/bar_prop_sheet.h"
@@ -154,5 +156,26 @@ TEST_F(ContactSheet, DISABLED_RenderAll) {
   const QByteArray out = qgetenv("QVX_CONTACT_SHEET");
   ASSERT_FALSE(out.isEmpty());
   ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(out)));
+}
+}  // namespace
+
+namespace {
+// Shows the bar sheet on a real display for a while, for screenshots:
+//   QVX_SHOW_SECONDS=3 test_dialogs --gtest_also_run_disabled_tests --gtest_filter=*ShowBarSheet*
+TEST_F(ContactSheet, DISABLED_ShowBarSheet) {
+  qvx::LoadMusicFont();
+  MakeSong(4);
+  Bar(2).SetBarlines(0x21);
+  Bar(2).SetRepeatCount(2);
+  Bar(2).SetEndings(5);
+  CBarPropSheet s("Property Sheet", nullptr, 0);
+  s.SetBar(&Bar(2));
+  CPropertySheet::s_modalHook = [&](CPropertySheet&) {
+    s.move(40, 40);
+    QEventLoop wait;
+    QTimer::singleShot(qEnvironmentVariableIntValue("QVX_SHOW_SECONDS") * 1000, &wait, &QEventLoop::quit);
+    wait.exec();
+  };
+  s.DoModal();
 }
 }  // namespace
