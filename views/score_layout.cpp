@@ -190,6 +190,21 @@ CPoint CScoreLayout::PointFromTick(int tick, int line, bool absolute, int track)
   return CPoint(x + firstTickX + static_cast<int>(t * scale), y);
 }
 
+CRect CScoreLayout::RectToTicks(const CRect& r, bool keepAbsolute, bool widthByScale) const {
+  const CPoint tl = r.TopLeft(), br = r.BottomRight();
+  int left = TickAtPoint(tl);
+  int right = TickAtPoint(br);
+  const int bar = BarAtPoint(tl);
+  const CBarInfo2* b = BarAt(bar);
+  if (widthByScale && b && b->GetTickScale() > 0)
+    right = left + static_cast<int>(static_cast<float>(br.x - tl.x) / b->GetTickScale());
+  if (!keepAbsolute && b) {
+    left -= static_cast<int>(b->GetStartTick());
+    right -= static_cast<int>(b->GetStartTick());
+  }
+  return CRect(left, TabPositionAtPoint(tl), right, TabPositionAtPoint(br));
+}
+
 CSize CScoreLayout::CaretSize() const {
   const float z = static_cast<float>(m_mapping.zoom) / 100.0f;
   return CSize(static_cast<int>(z * 10.0f), static_cast<int>(z * 12.0f));

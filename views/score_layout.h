@@ -100,6 +100,12 @@ public:
   // The caret's top-left corner in device pixels for (string, tick) of a track, and its size.
   CPoint CaretPosition(int string, int tick, int track) const;
   CSize CaretSize() const;
+  // A rectangle of logical units as (left tick, line under the top-left corner, right tick,
+  // line under the bottom-right corner), lines in the track under each corner. With
+  // widthByScale the right tick is the left one plus the width at the left bar's twips per
+  // tick; without keepAbsolute both ticks count from the left bar's start.
+  CRect RectToTicks(const CRect& logical, bool keepAbsolute, bool widthByScale) const;
+  bool IsTrackOutOfRange(int track) const { return track < 0 || track >= static_cast<int>(m_tracks.size()); }
   // The tick moved to the grid of a note value within its bar.
   int SnapTickToGrid(int tick, int duration, int barIndex) const;
   // The tick's offset from its bar moved to the grid (never before the bar's start).

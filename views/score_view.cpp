@@ -18,6 +18,7 @@
 #include "model/note.h"
 #include "model/repeat.h"
 #include "model/tab_track.h"
+#include "midi/midi_output.h"
 #include "platform/gdi/dc.h"
 #include "views/fret_view.h"
 
@@ -351,6 +352,75 @@ int CQVX20View::SelectInRect(const CRect& deviceRect, int remove) {
   return hits;
 }
 
+void CQVX20View::SelectPlayRegion(int left, int top, int right, int bottom, bool highlightOnly) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  if (!highlightOnly) doc->GetPlayList().clear();
+  m_selectionRange = CRect(left, top, right, bottom);
+  m_selectionRange.NormalizeRect();
+  const CRect& r = m_selectionRange;
+  const int barIndex = std::max(0, doc->FindBarAtTick(static_cast<std::uint32_t>(std::max(0, r.left))));
+  const CBarInfo2* bar = doc->GetBarAt(barIndex);
+  auto* fret = dynamic_cast<CFretView*>(doc->FindFretView());
+  auto inside = [&r](CPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; };
+  CClientDC dc(this);
+  OnPrepareDC(&dc, nullptr);
+  dc.SelectObject(&m_tabFont);
+  dc.SetTextAlign(TA_CENTER | TA_TOP);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0, 0, 255));
+  for (int t = 0; t < doc->GetTrackCount() && bar; ++t) {
+    auto* track = dynamic_cast<CTabTrack*>(doc->GetTrack(t));
+    if (!track) continue;
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
+      const int first = bar->FindFirstEvent(t, v);
+      const CEventList* list = track->GetVoice(v);
+      if (first < 0 || !list) continue;
+      for (std::size_t i = static_cast<std::size_t>(first);
+           i < list->size() && static_cast<int>((*list)[i]->GetStartTick()) < r.right; ++i) {
+        CEvent2* e = (*list)[i].get();
+        e->SetIndex(static_cast<int>(i));
+        CRect box;
+        e->GetBoundingRect(&box);
+        if (!inside(box.TopLeft()) || !inside(box.BottomRight())) continue;
+        if (!highlightOnly) doc->GetPlayList().push_back(e);
+        for (int n = 0; n < e->GetNoteCount(); ++n) e->GetNoteAt(n)->DrawFretText(&dc);
+        if (fret) fret->ShowEventNotes(e, 0);
+      }
+    }
+  }
+  CQVX20App* app = GetQVX20App();
+  if (CMidiOutput* out = app && app->GetMainFrame() ? app->GetMainFrame()->GetMidiOutput() : nullptr) {
+    out->Stop();
+    out->Open();
+  }
+  doc->PreparePlayback();
+  doc->SetTempo(doc->GetTempo());
+}
+
+// ---- printing
+
+CPrintSelectionHider::CPrintSelectionHider(CQVX20Doc& doc) : m_doc(doc) {
+  for (CEvent2* e : doc.GetSelectedEvents()) {
+    std::vector<bool> marks;
+    for (int n = 0; n < e->GetNoteCount(); ++n) marks.push_back(e->GetNoteAt(n)->GetSelected() != 0);
+    m_marks.push_back(std::move(marks));
+    e->SelectNotesInRect(0, nullptr);
+  }
+}
+
+CPrintSelectionHider::~CPrintSelectionHider() {
+  const auto& events = m_doc.GetSelectedEvents();
+  for (std::size_t i = 0; i < events.size() && i < m_marks.size(); ++i) {
+    CEvent2* e = events[i];
+    const std::vector<bool>& marks = m_marks[i];
+    const bool any = std::find(marks.begin(), marks.end(), true) != marks.end();
+    e->SelectNotesInRect(any ? 1 : 0, nullptr);
+    for (int n = 0; n < e->GetNoteCount() && static_cast<std::size_t>(n) < marks.size(); ++n)
+      e->GetNoteAt(n)->SetSelected(marks[static_cast<std::size_t>(n)] ? 1 : 0);
+  }
+}
+
 // ---- hints
 
 CRect CQVX20View::HintRegion(LPARAM hint, CSize client, int nameRight) {
@@ -363,6 +433,12 @@ CRect CQVX20View::HintRegion(LPARAM hint, CSize client, int nameRight) {
 }
 
 void CQVX20View::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
+  // Editing switched: the caret comes or goes with it.
+  if (static_cast<UpdateHint>(hint) == UpdateHint::Editing) {
+    UpdateCaretShape();
+    if (CQVX20Doc* doc = GetSong(); doc && doc->IsEditing())
+      SetCaret(m_caretString, doc->GetInsertTick(), doc->GetCurrentTrackIndex(), false);
+  }
   CSize client(width(), height());
   const CRect r = HintRegion(hint, client, m_nameRight);
   Invalidate(&r);

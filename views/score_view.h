@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <vector>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/ui/view.h"
@@ -31,6 +32,20 @@
 
 class CQVX20Doc;
 class QRubberBand;
+
+// While it lives the selected events' notes show unselected (pages print plainly); they
+// are selected again when it goes, also when printing is given up half way.
+class CPrintSelectionHider {
+public:
+  explicit CPrintSelectionHider(CQVX20Doc& doc);
+  ~CPrintSelectionHider();
+  CPrintSelectionHider(const CPrintSelectionHider&) = delete;
+  CPrintSelectionHider& operator=(const CPrintSelectionHider&) = delete;
+
+private:
+  CQVX20Doc& m_doc;
+  std::vector<std::vector<bool>> m_marks;  // per selected event, per note
+};
 class QScrollBar;
 
 class CQVX20View : public CView, public IScorePlaybackView {
@@ -95,6 +110,9 @@ public:
   // Selects the notes and bar symbols inside a rectangle of client pixels while the select
   // tool is chosen; with remove, bar symbols inside are deleted instead. The hit count.
   int SelectInRect(const CRect& deviceRect, int remove);
+  // Gathers the events whose box lies inside a range of (ticks, lines) into the song's play
+  // list (unless highlightOnly), shows their frets in blue and prepares their playback.
+  void SelectPlayRegion(int left, int top, int right, int bottom, bool highlightOnly);
   // The last rubber band's range: ticks left and right, tablature lines top and bottom.
   const CRect& GetSelectionRange() const { return m_selectionRange; }
   CRubberBandTracker& GetTracker() { return m_tracker; }

@@ -496,3 +496,44 @@ TEST_F(SongWindowTest, ScreenshotsAtTwoZoomsScrolledToBarTen) {
     std::printf("wrote %s\n", path.toStdString().c_str());
   }
 }
+
+TEST_F(SongWindowTest, APlayRegionGathersTheEventsInsideAndPrintingHidesTheSelectionForItsTime) {
+  CChildFrame& f = OpenSong();
+  CQVX20View* v = f.GetScoreView();
+  CQVX20Doc& doc = Song(f);
+  v->Relayout();
+  // Bar 1 (ticks 480-959), strings 0 to 2 of every track: the melody's eighths and the
+  // chords whose notes lie on strings 1-3 are not all inside; the bass is on strings 4-5.
+  v->SelectPlayRegion(480, 0, 959, 20, false);
+  std::vector<int> starts;
+  for (CEvent2* e : doc.GetPlayList()) starts.push_back(static_cast<int>(e->GetStartTick()));
+  EXPECT_EQ(starts, (std::vector<int>{480, 540, 600, 660, 720, 780, 840, 900}));
+  v->SelectPlayRegion(480, 0, 959, 50, true);
+  EXPECT_EQ(doc.GetPlayList().size(), 8u) << "highlighting keeps the list";
+  v->SelectPlayRegion(0, 0, 479, 50, false);
+  EXPECT_EQ(doc.GetPlayList().size(), 8u + 4u + 2u);
+
+  // The geometry's rectangle to ticks: absolute, relative to the left bar, or by width.
+  const CScoreLayout& l = v->GetLayout();
+  const CPoint a = l.PointFromTick(540, 0, true, 0), b = l.PointFromTick(660, 0, true, 0);
+  const int top = l.GetTracks()[0].tabOffset;
+  const CRect r(a.x, top, b.x, top - 300);
+  EXPECT_EQ(l.RectToTicks(r, true, false), CRect(540, 0, 660, 20));
+  EXPECT_EQ(l.RectToTicks(r, false, false), CRect(60, 0, 180, 20));
+  EXPECT_NEAR(l.RectToTicks(r, true, true).right, 660, 1);
+  EXPECT_TRUE(l.IsTrackOutOfRange(3));
+  EXPECT_FALSE(l.IsTrackOutOfRange(2));
+  EXPECT_TRUE(l.IsTrackOutOfRange(-1));
+
+  // Printing shows the selected notes plainly and gives their marks back afterwards.
+  CEvent2* chord = doc.GetVoiceEvents(1, 0)->at(0).get();
+  doc.SelectEvent(chord, 1);
+  chord->GetNoteAt(1)->SetSelected(0);
+  {
+    CPrintSelectionHider hide(doc);
+    for (int n = 0; n < chord->GetNoteCount(); ++n) EXPECT_EQ(chord->GetNoteAt(n)->GetSelected(), 0);
+  }
+  EXPECT_EQ(chord->GetNoteAt(0)->GetSelected(), 1);
+  EXPECT_EQ(chord->GetNoteAt(1)->GetSelected(), 0);
+  EXPECT_EQ(chord->GetNoteAt(2)->GetSelected(), 1);
+}
