@@ -3,7 +3,10 @@
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
+#include "dialogs/midi_file_dialogs.h"
 #include "dialogs/settings_sheets.h"
+#include "midi/midifile.h"
+#include "model/document.h"
 #include "app/song_transport.h"
 #include "model/document.h"
 #include "views/score_view.h"
@@ -46,6 +49,37 @@ void CAppSongServices::RunPlaybackSettings(CQVX20Doc& doc) { RunPlaybackSettings
 void CAppSongServices::RunPageSetup(CQVX20Doc& doc) { RunPageSetupSheet(doc); }
 
 void CAppSongServices::RunTempos(CQVX20Doc& doc) { RunTemposDialog(doc); }
+
+bool CAppSongServices::AskSaveAsPath(CQVX20Doc&, const CString& proposed, CString& path) {
+  return AskSongSaveAsPath(MainFrame(), proposed, path);
+}
+
+bool CAppSongServices::AskExportMidiPath(CQVX20Doc&, CString& path) { return AskMidiFilePath(MainFrame(), true, path); }
+
+bool CAppSongServices::ExportMidiFile(CQVX20Doc& doc, const CString& path) {
+  return ExportSongMidiFile(doc, path, MainFrame());
+}
+
+bool CAppSongServices::RunReadMidiDialog(CQVX20Doc&, std::vector<CMidiFileEvent>& events) {
+  CReadMidiDlg dlg(MainFrame());
+  dlg.m_getOutput = [] { return MainFrame() ? MainFrame()->GetMidiOutput() : nullptr; };
+  if (dlg.DoModal() != IDOK) return false;
+  events = dlg.m_events;
+  PairNoteOffs(events);
+  return true;
+}
+
+void CAppSongServices::RunImportMidi() { RunImportMidiCommand(MainFrame()); }
+
+void RunImportMidiCommand(QWidget* parent) {
+  CImportMidiDlg dlg(parent);
+  if (dlg.DoModal() != IDOK || dlg.m_events.empty()) return;
+  std::vector<CMidiFileEvent> events = dlg.m_events;
+  PairNoteOffs(events);
+  CQVX20App* app = GetQVX20App();
+  auto* doc = app ? dynamic_cast<CQVX20Doc*>(app->OnFileNewDocument()) : nullptr;
+  if (doc) doc->ImportMidiEvents(events);
+}
 
 std::unique_ptr<ISongTransport> CAppSongServices::CreateTransport(CQVX20Doc& doc) {
   return std::make_unique<CSongTransport>(doc, MainFrameTransportHost());

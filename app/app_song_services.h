@@ -4,6 +4,8 @@
 // setting and the song's settings dialogs.
 #include "model/song_services.h"
 
+class QWidget;
+
 class CAppSongServices : public CSongServices {
 public:
   void SendProgramChange(BYTE program, BYTE channel) override;
@@ -16,11 +18,20 @@ public:
   void RunPlaybackSettings(CQVX20Doc& doc) override;
   void RunPageSetup(CQVX20Doc& doc) override;
   void RunTempos(CQVX20Doc& doc) override;
+  bool AskSaveAsPath(CQVX20Doc& doc, const CString& proposed, CString& path) override;
+  bool AskExportMidiPath(CQVX20Doc& doc, CString& path) override;
+  bool ExportMidiFile(CQVX20Doc& doc, const CString& path) override;
+  bool RunReadMidiDialog(CQVX20Doc& doc, std::vector<CMidiFileEvent>& events) override;
+  void RunImportMidi() override;
   std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc) override;
   void SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) override;
   void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) override;
   void SetLastBar(CQVX20Doc& doc, int bar) override;
 };
+
+// "Import Midi Files", then a new song window made from the file read (nothing after
+// Cancel or an empty file).
+void RunImportMidiCommand(QWidget* parent);
 
 // Installs the program's services for every song (once, at start-up).
 void InstallAppSongServices();

@@ -16,6 +16,7 @@
 #include <QTime>
 #include <QToolButton>
 
+#include "app/app_song_services.h"
 #include "app/child_frame.h"
 #include "app/command_ids.h"
 #include "app/qvx20_app.h"
@@ -223,6 +224,8 @@ void CMainFrame::RegisterCommands() {
   m.On(cmd::Browser, [this] { OnBrowser(); });
   m.On(cmd::CountdownTimer, [this] { OnCountdownTimer(); });
   m.On(cmd::Metronome, [this] { OnMetronome(); });
+  // Without a song the imported file still becomes a new song.
+  m.On(cmd::ImportMidi, [this] { RunImportMidiCommand(this); });
   m.On(cmd::Options, [this] { RunOptionsSheet(this); });
   m.On(cmd::ChordLibrary, [this] { OnChordLibrary(); });
   m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });

@@ -285,6 +285,32 @@ public:
   void OnDocumentSettings();
   void OnFilePageSetup();
   void OnTempos();
+  // ---- File commands: Save As with its MIDI branch, MIDI export, attach and import ----
+  static constexpr UINT kCmdImportMidi = 33100, kCmdExportMidi = 33101, kCmdAttachMidi = 33102;
+  // Attached MIDI files add staff tracks while the song has fewer tracks than this (the
+  // bar/event index keys tracks in six bits); later MIDI tracks join the last one added.
+  static constexpr int kMaxAttachTracks = 64;
+  // Save As proposes the title up to its last "." ("" for a title without one).
+  static CString ProposedSaveName(const CString& title);
+  // A path Save As writes as a MIDI file: it ends in ".mid", exactly.
+  static bool IsMidiFilePath(const CString& path);
+  void OnFileSaveAs();
+  void OnFileExportMidi();
+  void OnFileAttachMidi();
+  void OnFileImportMidi();
+  // The song's MIDI file at path (compiled from bar 0, notes only); false when cancelled
+  // or not written.
+  bool ExportMidi(const CString& path);
+  // Events read from a MIDI file, note-offs paired, become the song's attached events
+  // (the earlier ones go) and add a staff track per rising MIDI track number.
+  void AttachMidiEvents(const std::vector<CMidiFileEvent>& events);
+  // A new song takes a MIDI file's paired events: one tablature track per MIDI track with
+  // notes (at most six; later ones join the sixth), each on its file's channel with its
+  // program, notes on strings that can play them (any other pitch kept as the note's
+  // played pitch), chords as events, 4/4 bars, the tempo at tick 0 as the song's and
+  // later tempos as tempo changes.
+  void ImportMidiEvents(const std::vector<CMidiFileEvent>& events);
+
   // ---- Transport: playing, tempo, speed, metronome and loop play ----
   static constexpr UINT kCmdRewind = 32773, kCmdPlay = 32774, kCmdEnd = 32776, kCmdStop = 32777,
                         kCmdRecord = 33103, kCmdMetronome = 32807, kCmdInfiniteRepeats = 32806;
@@ -349,6 +375,7 @@ private:
   void RegisterEditCommands();
   void RegisterSettingsCommands();
   void RegisterTransportCommands();
+  void RegisterFileCommands();
   void RenumberTracks();
   // The song file.
   void AdoptSongState(SongFileState& state);

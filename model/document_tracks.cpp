@@ -36,6 +36,7 @@ void CQVX20Doc::RegisterSongCommands() {
   RegisterEditCommands();
   RegisterSettingsCommands();
   RegisterTransportCommands();
+  RegisterFileCommands();
 }
 
 CTrackBase* CQVX20Doc::GetTrack(int i) const {

@@ -7,8 +7,10 @@
 #include "platform/core/types.h"
 
 #include <memory>
+#include <vector>
 
 class CClipBuffer;
+class CMidiFileEvent;
 class CQVX20Doc;
 class ISongTransport;
 
@@ -40,6 +42,17 @@ public:
   virtual void RunPlaybackSettings(CQVX20Doc& doc) {}
   virtual void RunPageSetup(CQVX20Doc& doc) {}
   virtual void RunTempos(CQVX20Doc& doc) {}
+  // Save As: the file dialog with the proposed name; false when cancelled.
+  virtual bool AskSaveAsPath(CQVX20Doc& doc, const CString& proposed, CString& path) { return false; }
+  // Export Midi: the file dialog; false when cancelled.
+  virtual bool AskExportMidiPath(CQVX20Doc& doc, CString& path) { return false; }
+  // Writes the song as a MIDI file, asking for its type; false when cancelled or failed
+  // (a failure has been reported).
+  virtual bool ExportMidiFile(CQVX20Doc& doc, const CString& path) { return false; }
+  // "Read In Midi Files": after OK, the file's events with their note-offs paired.
+  virtual bool RunReadMidiDialog(CQVX20Doc& doc, std::vector<CMidiFileEvent>& events) { return false; }
+  // "Import Midi Files": a new song from the file chosen.
+  virtual void RunImportMidi() {}
   // The song's playback engine; null: the transport commands do nothing.
   virtual std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc);
 };
