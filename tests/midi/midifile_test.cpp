@@ -347,3 +347,64 @@ TEST_F(MidiFileTest, ThreeTrackSongExportReadsBackWithItsNotesChannelsProgramsAn
     }
   }
 }
+
+namespace {
+std::string Fixture(const char* name) { return (fs::path(QVX_TEST_DATA_DIR) / "data" / name).string(); }
+
+// Tempo records of a list and tempo events of a file: tick and microseconds per quarter.
+std::vector<std::pair<std::int32_t, std::int32_t>> Tempos(const std::vector<CMidiFileEvent>& events) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> out;
+  for (const CMidiFileEvent& e : events)
+    if (e.m_status == 255 && e.m_data1 == 0x51 && e.m_tick > 0) out.emplace_back(e.m_tick, e.m_tempo);
+  return out;
+}
+
+void ExpectNear(const std::vector<std::pair<std::int32_t, std::int32_t>>& a,
+                const std::vector<std::pair<std::int32_t, std::int32_t>>& b, const char* what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].first, b[i].first) << what;
+    EXPECT_NEAR(a[i].second, b[i].second, 1) << what;  // the song keeps tempos as factors
+  }
+}
+}  // namespace
+
+TEST_F(MidiFileTest, ImportedSongsPlayTheFilesNotesAndExportThemAgain) {
+  const struct {
+    const char* file;
+    int tracks;
+    std::int32_t songTempo;
+    std::size_t notes;
+  } cases[] = {{"format0_running_status.mid", 1, 600000, 7}, {"format1_tempo_map.mid", 2, 500000, 33}};
+  for (const auto& c : cases) {
+    CMidifile control;
+    std::vector<CMidiFileEvent> events;
+    ASSERT_TRUE(ReadMidiFile(Fixture(c.file), control, events)) << c.file;
+    PairNoteOffs(events);
+    const std::vector<Sounding> expected = SoundingNotes(events);
+    ASSERT_EQ(expected.size(), c.notes) << c.file;
+
+    CQVX20Doc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.ImportMidiEvents(events);
+    EXPECT_EQ(doc.GetTrackCount(), c.tracks) << c.file;
+    CQVXMidi midi;
+    midi.SetDocument(&doc);
+    midi.CompileSong(0, static_cast<int>(CompileMode::NotesOnly), false, nullptr);
+    midi.GetCollection().Sort(false);
+    EXPECT_EQ(SoundingNotes(ListAsFileEvents(midi.GetCollection().GetMainList())), expected) << c.file;
+    EXPECT_NEAR(midi.GetCollection().m_tempo, c.songTempo, 1) << c.file;
+    std::vector<std::pair<std::int32_t, std::int32_t>> compiled;
+    for (const MidiEvent& r : midi.GetCollection().GetMainList())
+      if (r.IsTempo()) compiled.emplace_back(r.tick, static_cast<std::int32_t>(r.position));
+    ExpectNear(compiled, Tempos(events), c.file);
+
+    // Exported again, the file reads back with the same notes and tempos.
+    const std::string out = (dir / "again.mid").string();
+    ASSERT_TRUE(WriteSongMidiFile(control, out, doc, midi.GetCollection(), MidiFileType::Type1));
+    std::vector<CMidiFileEvent> again;
+    ASSERT_TRUE(ReadMidiFile(out, control, again));
+    EXPECT_EQ(SoundingNotes(again), expected) << c.file;
+    ExpectNear(Tempos(again), Tempos(events), c.file);
+  }
+}
