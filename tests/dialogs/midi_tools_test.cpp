@@ -3,12 +3,16 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <QAbstractButton>
+
 #include "dialogs/metronome_dlg.h"
+#include "dialogs/midi_file_dialogs.h"
 #include "dialogs/midi_settings_page.h"
 #include "midi/midi_output.h"
 #include "midi/system_midi_device.h"
 #include "platform/core/clock.h"
 #include "platform/midi/capture_driver.h"
+#include "platform/midi/smf.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -158,4 +162,91 @@ TEST_F(MidiToolsTest, StoredDeviceIsFoundAgainByItsName) {
   const struct { short device; const char* name; short found; } cases[] = {
       {1, "Port B", 1}, {0, "Port B", 1}, {2, "Gone", 2}, {1, "", 1}, {-1, "Port B", -1}, {7, "Synth A", 0}};
   for (const auto& c : cases) EXPECT_EQ(MatchMidiOutDevice(c.device, c.name), c.found) << c.device << " " << c.name;
+}
+
+namespace {
+std::string MidiFixture(const char* name) {
+  return (std::filesystem::path(QVX_TEST_DATA_DIR) / "../midi/data" / name).lexically_normal().string();
+}
+}  // namespace
+
+TEST_F(MidiToolsTest, ReadDialogOpensPlaysAndKeepsTheFilesEvents) {
+  std::vector<FileRequest> asked;
+  QString answer = QString::fromStdString(MidiFixture("format1_tempo_map.mid"));
+  g_fileDialogHook = [&](const FileRequest& r, QString& path) {
+    asked.push_back(r);
+    path = answer;
+    return true;
+  };
+  CMidiOutput output;
+  CReadMidiDlg dlg;
+  dlg.m_getOutput = [&] { return &output; };
+  CDialog::s_modalHook = [&](CDialog& d) {
+    d.PressButton(CReadMidiDlg::IDC_OPEN);
+    d.PressButton(CReadMidiDlg::IDC_PLAY);
+    EXPECT_TRUE(output.IsPlaying());
+    d.PressButton(CReadMidiDlg::IDC_STOP);
+    EXPECT_FALSE(output.IsPlaying());
+    d.PressButton(IDOK);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asked[0].save);
+  EXPECT_EQ(asked[0].filters, (QStringList{"Midi Files (*.mid)", "All Files (*)"}));
+  EXPECT_EQ(dlg.m_events.size(), 76u);  // every event but the ends of tracks
+  EXPECT_EQ(Text(dlg.GetDlgItem(CReadMidiDlg::IDC_FILE_NAME)), "format1_tempo_map.mid");
+  // Nothing but channel messages reached the device.
+  for (DWORD m : driver->Messages()) EXPECT_LT(m & 0xFF, 0xF0u) << std::hex << m;
+
+  // A file that is no MIDI file is reported; the events read before stay.
+  answer = QString::fromStdString(MidiFixture("../midifile_test.cpp"));
+  CImportMidiDlg import;
+  CDialog::s_modalHook = [&](CDialog& d) { d.PressButton(CImportMidiDlg::IDC_OPEN); };
+  EXPECT_EQ(import.DoModal(), IDCANCEL);
+  EXPECT_TRUE(import.m_events.empty());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("could not be read as a MIDI file"), std::string::npos);
+  g_fileDialogHook = nullptr;
+}
+
+TEST_F(MidiToolsTest, ExportAsksForTheTypeAndWritesTheFileOnlyOnOk) {
+  const std::string path = dir.filePath("song.mid").toStdString();
+  for (int type : {1, 0}) {
+    CDialog::s_modalHook = [&](CDialog& d) {
+      if (type == 1) qobject_cast<QAbstractButton*>(d.GetDlgItem(CMidiFileTypeDlg::IDC_TYPE1))->setChecked(true);
+      d.PressButton(IDOK);
+    };
+    ASSERT_TRUE(ExportSongMidiFile(doc, path, nullptr));
+    SmfFile file;
+    ASSERT_EQ(ReadSmfFile(path, file), SmfError::None);
+    EXPECT_EQ(file.format, type);
+    EXPECT_EQ(file.tracks.size(), type == 1 ? 2u : 1u);
+    std::filesystem::remove(path);
+  }
+  CDialog::s_modalHook = [](CDialog& d) { d.PressButton(IDCANCEL); };
+  EXPECT_FALSE(ExportSongMidiFile(doc, path, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // A folder that does not exist: reported, nothing written, the dialog stays for Cancel.
+  CDialog::s_modalHook = [](CDialog& d) { d.PressButton(IDOK); };
+  EXPECT_FALSE(ExportSongMidiFile(doc, dir.filePath("none/x.mid").toStdString(), nullptr));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("could not be written"), std::string::npos);
+}
+
+TEST_F(MidiToolsTest, SaveAsOffersTheSongAndMidiTypesWithTheProposedName) {
+  FileRequest seen;
+  g_fileDialogHook = [&](const FileRequest& r, QString& path) {
+    seen = r;
+    path = "/tmp/x.mid";
+    return true;
+  };
+  CString path;
+  ASSERT_TRUE(AskSongSaveAsPath(nullptr, "Song1", path));
+  EXPECT_EQ(path, "/tmp/x.mid");
+  EXPECT_TRUE(seen.save);
+  EXPECT_EQ(seen.proposed, "Song1");
+  EXPECT_EQ(seen.filters, (QStringList{"QVX Tablature (*.gxw)", "QVX Exercise (*.xrc)", "Midi File (*.mid)"}));
+  g_fileDialogHook = [](const FileRequest&, QString&) { return false; };
+  EXPECT_FALSE(AskMidiFilePath(nullptr, true, path));
+  g_fileDialogHook = nullptr;
 }
