@@ -42,6 +42,7 @@ constexpr UINT BlankChordDiagram = 33004, FretboardDiagram = 33005;
 constexpr UINT Browser = 33007;
 constexpr UINT AddChordName = 33041, BracketFirst = 33042, BracketSecond = 33043;
 constexpr UINT OpenLesson = 33064, Options = 33067;
+constexpr UINT WebSite = 33105, WebQvxPage = 33106, WebUpdates = 33107;
 constexpr UINT AddMeasure = 33087, EditDelete = 33088;
 constexpr UINT ImportMidi = 33100;
 constexpr UINT ReturnToNote = 35003, StayOnSymbol = 35004;

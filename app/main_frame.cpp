@@ -27,6 +27,8 @@
 #include "dialogs/settings_sheets.h"
 #include "dialogs/chord_edit_dlg.h"
 #include "dialogs/chord_library_dlg.h"
+#include "dialogs/browser_frame.h"
+#include "dialogs/browser_view.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
@@ -203,8 +205,30 @@ void CMainFrame::PlaceReturnButtons() {
   m_stayOnSymbol->raise();
 }
 
-void CMainFrame::OnBrowser() {
-  AfxMessageBox("The lesson browser is not available in this version.", MB_ICONINFORMATION);
+CQVXBrowserFrame* CMainFrame::OnBrowser() {
+  if (m_pBrowserFrame) {
+    m_pBrowserFrame->ActivateFrame();
+    return m_pBrowserFrame;
+  }
+  auto* frame = new CQVXBrowserFrame;
+  CCreateContext context;
+  context.m_newView = [] { return new CQVXBrowserView; };
+  if (!frame->LoadFrame(this, res::MainFrame, context)) {
+    delete frame;
+    return nullptr;
+  }
+  m_pBrowserFrame = frame;
+  frame->ActivateFrame();
+  RestoreWindowPlacement(frame, "Browser", 0);
+  return frame;
+}
+
+void CMainFrame::OpenInBrowser(const CString& address) {
+  if (CQVXBrowserFrame* frame = OnBrowser()) frame->Navigate(address);
+}
+
+void CMainFrame::BrowserFrameDestroyed(CQVXBrowserFrame* frame) {
+  if (m_pBrowserFrame == frame) m_pBrowserFrame = nullptr;
 }
 
 void CMainFrame::OnChordLibrary() {

@@ -24,6 +24,7 @@ class CQVX20Doc;
 class CChildFrame;
 class CCountdownTimerDlg;
 class CMetronomeDlg;
+class CQVXBrowserFrame;
 class QToolButton;
 
 class CMainFrame : public CMDIFrameWnd {
@@ -65,8 +66,14 @@ public:
   // The program's one copy buffer for Copy, Cut and Paste, alive as long as the frame.
   CClipBuffer& GetClipBuffer() { return m_clipBuffer; }
 
-  // The lesson browser (command 33007).
-  void OnBrowser();
+  // The lesson browser (command 33007): the open one gets the focus, else a new one opens
+  // where it was last closed. Null when it could not be made.
+  CQVXBrowserFrame* OnBrowser();
+  // Opens or focuses the browser and makes it go to the address.
+  void OpenInBrowser(const CString& address);
+  CQVXBrowserFrame* GetBrowserFrame() const { return m_pBrowserFrame; }
+  // The browser frame tells the main frame it is going.
+  void BrowserFrameDestroyed(CQVXBrowserFrame* frame);
   // The countdown timer tool window: made when none is open, else brought forward.
   void OnCountdownTimer();
   CCountdownTimerDlg* GetCountdownTimer() const { return m_pTimer; }
@@ -136,6 +143,7 @@ private:
   CMidiOutput* m_pMidiOutput = nullptr;  // the frame's own, or the application's spare
   std::unique_ptr<CMidiInput> m_midiInput;
   CChildFrame* m_pPlaybackFrame = nullptr;
+  CQVXBrowserFrame* m_pBrowserFrame = nullptr;
   CQVX20Doc* m_pPlaybackDoc = nullptr;
   CStatusBar m_statusBar;
   std::array<std::unique_ptr<CToolBarEx>, kBarCount> m_bars;

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QUrl>
 #include <QMessageBox>
 
 #include "app/app_song_services.h"
@@ -14,6 +17,8 @@
 #include "dialogs/edit_dialogs.h"
 #include "app/toolbar_art.h"
 #include "dialogs/midi_settings_page.h"
+#include "dialogs/browser_frame.h"
+#include "dialogs/browser_view.h"
 #include "midi/midi_output.h"
 #include "midi/system_midi_device.h"
 #include "model/document.h"
@@ -25,6 +30,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/shell_registration.h"
 #include "platform/ui/splash.h"
+#include "platform/web/help_window.h"
 #include "views/page_view.h"
 
 CString gProgramDir;
@@ -57,14 +63,33 @@ CString FolderOf(const CString& path) {
   return slash == std::string::npos ? CString() : CString(path.substr(0, slash));
 }
 
-bool IsTemporaryFolder(const CString& folder) {
-  return folder.find("temp") != std::string::npos || folder.find("Temporary") != std::string::npos;
-}
+constexpr const char* kLocations = "File Locations";
+constexpr const char* kSongFilter =
+    "All QVX Files (*.xrc *.gxw *.pqn);;QVX Exercises (*.xrc);;QVX Lesson (*.pqn);;All Files (*)";
+constexpr const char* kLessonFilter = "Lesson Files (*.pqn);;All Files (*)";
 }  // namespace
+
+bool CQVX20App::IsRememberedFolder(const CString& folder) {
+  // The words are matched with their case; the system's temporary folder, whose usual name
+  // holds neither, counts too.
+  if (folder.find("temp") != std::string::npos || folder.find("Temporary") != std::string::npos) return false;
+  QString tmp = QDir::cleanPath(QDir::tempPath());
+  QString dir = QDir::cleanPath(QString::fromStdString(Cp1252ToUtf8(folder)));
+  return !(dir == tmp || dir.startsWith(tmp + '/'));
+}
+
+CDocument* CQVX20App::OpenedWithoutDocument() {
+  static CDocument none;
+  return &none;
+}
+
+CString CQVX20App::LessonAddress(const CString& path) { return "mk:@MSITStore:" + path + "::/StartPage.htm"; }
 
 CQVX20App::CQVX20App() {
   m_commandMap.On(cmd::FileNew, [this] { OnFileNew(); });
   m_commandMap.On(cmd::FileOpen, [this] { OnFileOpen(); });
+  m_commandMap.On(cmd::OpenLesson, [this] { OnOpenLesson(); });
+  m_commandMap.OnRange(cmd::WebSite, cmd::WebUpdates, [this](UINT id) { OnWebSite(id); });
   m_commandMap.On(cmd::AppAbout, [this] { OnAppAbout(); });
   m_commandMap.On(cmd::TipOfTheDay, [this] { OnTipOfTheDay(); });
   m_commandMap.OnRange(cmd::RecentFileFirst, cmd::RecentFileLast, [this](UINT id) {
@@ -200,14 +225,56 @@ void CQVX20App::OnFileNew() {
   m_fileNewGuard = 1;
 }
 
+CString CQVX20App::AskOpenFileName(const char* filter, const CString& folder) {
+  QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString::fromStdString(Cp1252ToUtf8(folder)),
+                                              QString::fromLatin1(filter));
+  return Utf8ToCp1252(path.toStdString());
+}
+
+namespace {
+// The Lessons folder; the program's own lessons until the user opened one elsewhere.
+CString LessonsFolder() { return GetProfileString(kLocations, "Lessons", gProgramDir + "lessons"); }
+}  // namespace
+
 void CQVX20App::OnFileOpen() {
-  const char* section = "File Locations";
-  CString folder = GetProfileString(section, "Tablature");
-  QString path = QFileDialog::getOpenFileName(
-      m_mainFrame.get(), QString(), QString::fromStdString(Cp1252ToUtf8(folder)),
-      "All QVX Files (*.xrc *.gxw *.pqn);;QVX Exercises (*.xrc);;QVX Lesson (*.pqn);;All Files (*)");
-  if (path.isEmpty()) return;
-  OpenDocumentFile(Utf8ToCp1252(path.toStdString()).c_str());
+  bool browser = m_mainFrame && dynamic_cast<CQVXBrowserFrame*>(m_mainFrame->MDIGetActive());
+  CString folder = browser ? LessonsFolder() : GetProfileString(kLocations, "Tablature");
+  CString path = AskOpenFileName(kSongFilter, folder);
+  if (!path.empty()) OpenDocumentFile(path.c_str());
+}
+
+void CQVX20App::OnOpenLesson() {
+  CString path = AskOpenFileName(kLessonFilter, LessonsFolder());
+  if (!path.empty()) OpenDocumentFile(path.c_str());
+}
+
+CString CQVX20App::WebSiteAddress(UINT id) {
+  switch (id) {
+    case cmd::WebSite: return kMakerWebServer;
+    case cmd::WebQvxPage: return CString(kMakerWebServer) + "/qvx20";
+    case cmd::WebUpdates: return CString(kMakerWebServer) + "/qvx20/updates";
+    default: return {};
+  }
+}
+
+void CQVX20App::OnWebSite(UINT id) {
+  CString address = WebSiteAddress(id);
+  if (!address.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+CString CQVX20App::HelpTopic(unsigned context) {
+  switch (context) {
+    case 0x840: return "html/lesson_module.htm";
+    case 0x20000: return "html/page_view.htm";
+    case 0x20081: return "html/scroll_view.htm";
+    case 0x200E2: return "html/chord_library.htm";
+    default: return {};  // the file's default topic
+  }
+}
+
+void CQVX20App::WinHelp(unsigned context, UINT) {
+  ShowHelpTopic(QString::fromStdString(Cp1252ToUtf8(gProgramDir + "QVX20.chm")),
+                QString::fromStdString(HelpTopic(context)));
 }
 
 CDocument* CQVX20App::OpenDocumentFile(const char* path) {
@@ -216,12 +283,18 @@ CDocument* CQVX20App::OpenDocumentFile(const char* path) {
   CString ext = LowerExtension(p);
   if (ext == ".gxw" || ext == ".xrc") {
     CDocument* doc = CWinApp::OpenDocumentFile(path);
-    if (doc && !IsTemporaryFolder(FolderOf(p))) WriteProfileString("File Locations", "Tablature", FolderOf(p));
+    if (doc && IsRememberedFolder(FolderOf(p))) WriteProfileString(kLocations, "Tablature", FolderOf(p));
     return doc;
   }
-  if (ext == ".htm" || ext == ".html" || ext == ".chm" || ext == ".pqn") {
-    if (m_mainFrame) m_mainFrame->OnBrowser();
-    return nullptr;
+  if (ext == ".htm" || ext == ".html") {
+    if (m_mainFrame) m_mainFrame->OpenInBrowser(p);
+    return OpenedWithoutDocument();
+  }
+  if (ext == ".chm" || ext == ".pqn") {
+    if (m_mainFrame) m_mainFrame->OpenInBrowser(LessonAddress(p));
+    if (IsRememberedFolder(FolderOf(p))) WriteProfileString(kLocations, "Lessons", FolderOf(p));
+    AddToRecentFileList(p);
+    return OpenedWithoutDocument();
   }
   return nullptr;
 }

@@ -31,8 +31,15 @@ public:
   BOOL InitInstance() override;
   int ExitInstance() override;
   bool PreTranslateMessage(QObject* target, QEvent* event) override;
-  // Songs by extension (.gxw, .xrc); lessons and pages go to the browser; null otherwise.
+  // Songs by extension (.gxw, .xrc); pages (.htm, .html) and lessons (.chm, .pqn) go to
+  // the browser and give OpenedWithoutDocument(); null for any other file.
   CDocument* OpenDocumentFile(const char* path) override;
+  // What OpenDocumentFile gives for a file opened in the browser.
+  static CDocument* OpenedWithoutDocument();
+  // The lesson browser's address of a lesson file: its start page.
+  static CString LessonAddress(const CString& path);
+  // A folder to be remembered: one that is not a temporary folder.
+  static bool IsRememberedFolder(const CString& folder);
 
   short GetMidiDevice() const { return m_midiDevice; }
   // Switches the main frame's output to the device and opens it; the result of Open.
@@ -43,6 +50,16 @@ public:
   // makes a new song.
   void OnFileNew();
   virtual void OnFileOpen();
+  // Open Lesson (33064): a lesson file chosen in the Lessons folder.
+  virtual void OnOpenLesson();
+  // The maker's pages (33105-33107) in the desktop's web browser.
+  void OnWebSite(UINT id);
+  // The address the web command opens ("" for other ids).
+  static CString WebSiteAddress(UINT id);
+  // The help file's topic for the help context (33009 of the browser gives 0x840).
+  static CString HelpTopic(unsigned context);
+  // Shows the topic of "QVX20.chm" for the context in the help window.
+  virtual void WinHelp(unsigned context, UINT command);
   // The tip of the day, with no parent (command 120).
   void OnTipOfTheDay();
   bool IsFileNewGuardSet() const { return m_fileNewGuard != 0; }
@@ -59,6 +76,8 @@ private:
   void RunStartupChooser();
   void RegisterFileTypes();
   void OnAppAbout();
+  // Asks for a file to open with the filter, starting in the folder; "" when cancelled.
+  virtual CString AskOpenFileName(const char* filter, const CString& folder);
 
   std::unique_ptr<CMidiOutput> m_spareOutput;
   short m_midiDevice = -1;  // the frame reads it before the profile is read

@@ -39,6 +39,10 @@ bool CToolBarEx::CreateEx(CFrameWnd* frame, UINT barId, Qt::ToolBarArea area) {
   return true;
 }
 
+void CToolBarEx::SetButtonText(int index, const QString& text) {
+  if (QAction* a = GetItemAction(index); a && GetItemID(index) != 0) a->setText(text);
+}
+
 bool CToolBarEx::LoadToolBar(UINT resourceId) {
   const auto* buttons = CResources::Get().GetToolBar(resourceId);
   if (!buttons) return false;

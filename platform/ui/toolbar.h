@@ -42,6 +42,8 @@ public:
   QAction* GetItemAction(int index) const;
   UINT GetButtonStyle(int index) const;
   void SetButtonStyle(int index, UINT style);
+  // The text shown with the button's picture.
+  void SetButtonText(int index, const QString& text);
   // Shows a button pressed or released (until its next update).
   void SetButtonPressed(UINT id, bool pressed);
   bool IsButtonPressed(UINT id) const;

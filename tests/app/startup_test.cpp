@@ -20,6 +20,7 @@
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
 #include "dialogs/countdown_timer.h"
+#include "fake_web_engine.h"
 #include "midi/midi_output.h"
 #include "model/bend_symbol.h"
 #include "model/crescendo.h"
@@ -75,6 +76,7 @@ protected:
   QString previousDir;
   std::unique_ptr<CQVX20App> app;
   std::vector<UINT> dialogs;  // the modal dialogs shown, in order
+  FakeWebEngine web;
   std::shared_ptr<CCaptureMidiDriver> midi =
       std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(3), std::vector<MidiInCaps>(1));
 };
@@ -488,15 +490,6 @@ TEST_F(StartupTest, TipOfTheDayCommandShowsTheTipEvenWhenStartUpIsOff) {
   EXPECT_EQ(dialogs, std::vector<UINT>{CTipOfDayDialog::IDD});
 }
 
-// Tells when a box is shown.
-struct WatchedBoxes : CCapturingMessageBox {
-  int Show(std::string_view text, UINT type, std::string_view caption) override {
-    if (onShow) onShow();
-    return CCapturingMessageBox::Show(text, type, caption);
-  }
-  std::function<void()> onShow;
-};
-
 // Opening is counted; the file dialog is cancelled.
 class CancelledOpenApp : public CQVX20App {
 public:
@@ -509,24 +502,23 @@ TEST_F(StartupTest, ChooserButtonsActWhileShownAndAlwaysClose) {
     UINT button;
     std::size_t songs;
     int opens;
-    const char* message;
+    bool browser;
   } cases[] = {
-      {CStartupDlg::IDC_NEW, 1, 0, nullptr},
-      {CStartupDlg::IDC_OPEN, 0, 1, nullptr},
-      {CStartupDlg::IDC_LESSONS, 0, 0, "The lesson browser is not available in this version."},
-      {IDOK, 0, 0, nullptr},
-      {CStartupDlg::IDC_OPEN_EDIT, 0, 0, nullptr},  // hidden: it cannot be pressed
+      {CStartupDlg::IDC_NEW, 1, 0, false},
+      {CStartupDlg::IDC_OPEN, 0, 1, false},
+      {CStartupDlg::IDC_LESSONS, 0, 0, true},
+      {IDOK, 0, 0, false},
+      {CStartupDlg::IDC_OPEN_EDIT, 0, 0, false},  // hidden: it cannot be pressed
   };
   for (const auto& c : cases) {
-    WatchedBoxes boxes;
-    bool stillShown = true, openForEditingSeen = true, actedWhileShown = false;
+    CCapturingMessageBox boxes;
+    bool stillShown = true, openForEditingSeen = true;
     CDialog::s_modalHook = [&](CDialog& d) {
       if (d.GetTemplateId() != CStartupDlg::IDD) return;
       d.show();
       QApplication::processEvents();
       openForEditingSeen = d.GetDlgItem(CStartupDlg::IDC_OPEN_EDIT)->isVisible();
       EXPECT_TRUE(d.GetDlgItem(CStartupDlg::IDC_NEW)->isVisible());
-      boxes.onShow = [&] { actedWhileShown = d.isVisible(); };
       d.PressButton(c.button);
       stillShown = d.isVisible();
     };
@@ -537,13 +529,8 @@ TEST_F(StartupTest, ChooserButtonsActWhileShownAndAlwaysClose) {
     EXPECT_EQ(stillShown, c.button == CStartupDlg::IDC_OPEN_EDIT) << c.button;
     EXPECT_EQ(Songs(), c.songs) << c.button;
     EXPECT_EQ(raw->opens, c.opens) << c.button;
-    if (c.message) {
-      ASSERT_EQ(boxes.shown.size(), 1u);
-      EXPECT_EQ(boxes.shown[0].text, c.message);
-      EXPECT_TRUE(actedWhileShown);
-    } else {
-      EXPECT_TRUE(boxes.shown.empty()) << c.button;
-    }
+    EXPECT_EQ(Frame().GetBrowserFrame() != nullptr, c.browser) << c.button;
+    EXPECT_TRUE(boxes.shown.empty()) << c.button;
     app.reset();
   }
 }

@@ -1,0 +1,158 @@
+#include "dialogs/browser_frame.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/toolbar_art.h"
+#include "dialogs/browser_view.h"
+#include "platform/ui/placement.h"
+#include "platform/ui/toolbar.h"
+
+namespace {
+constexpr const char* kPlacementKey = "Browser";
+constexpr int kBandWidth = 375;
+
+QLabel* BandLabel(const char* text, QWidget* parent) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setContentsMargins(4, 0, 6, 0);
+  return label;
+}
+
+// The button pictures: the style's own arrows, stop sign, folder, home and help marks.
+QIcon ButtonIcon(UINT id, QStyle* style) {
+  switch (id) {
+    case browser::Back: return style->standardIcon(QStyle::SP_ArrowBack);
+    case browser::Forward: return style->standardIcon(QStyle::SP_ArrowForward);
+    case browser::Stop: return style->standardIcon(QStyle::SP_BrowserStop);
+    case cmd::OpenLesson: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case browser::Start: return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case browser::Help: return style->standardIcon(QStyle::SP_DialogHelpButton);
+    case browser::Web: return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case browser::OnlineHelp: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    default: return QIcon();
+  }
+}
+}  // namespace
+
+const char* const CQVXBrowserFrame::kButtonTexts[11] = {"Back", "Fwd",   "Stop", "",    "Open",   "",
+                                                         "Start", "Help", "",     "Web", "OL Help"};
+
+CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  // Enter is handled by the frame, which puts the address at the top itself.
+  setInsertPolicy(QComboBox::NoInsert);
+  setMinimumSize(200, 25);
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  view()->setMinimumHeight(200 - 25);
+}
+
+CQVXBrowserFrame::CQVXBrowserFrame() {
+  // Enter in the address box arrives as the OK command.
+  m_commandMap.On(IDOK, [this] { OnAddressEntered(); });
+}
+
+CQVXBrowserFrame::~CQVXBrowserFrame() = default;
+
+bool CQVXBrowserFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext& context) {
+  if (!CMDIChildWnd::LoadFrame(mainFrame, menuId, context)) return false;
+  CreateBands();
+  // The status bar has no panes of its own: prompts show in the main frame's.
+  setStatusBar(new QStatusBar(this));
+  GetSubWindow()->setWindowIcon(ToolbarArt::ProgramIcon());
+  GetSubWindow()->resize(720, 520);
+  setWindowTitle("Sorvellianthrax - Browser");
+  GetSubWindow()->setWindowTitle(windowTitle());
+  InitialUpdateViews();
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
+  idle->start(250);
+  return true;
+}
+
+void CQVXBrowserFrame::CreateBands() {
+  // Band 1, "Shortcuts:": the toolbar with its texts under the pictures.
+  m_shortcuts = new CToolBarEx(this);
+  m_shortcuts->CreateEx(static_cast<CFrameWnd*>(this), browser::Toolbar);
+  m_shortcuts->setMovable(false);
+  m_shortcuts->setWindowTitle("Shortcuts:");
+  if (m_shortcuts->LoadToolBar(browser::Toolbar)) {
+    m_shortcuts->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_shortcuts->setIconSize(QSize(16, 15));
+    m_shortcuts->insertWidget(m_shortcuts->actions().value(0), BandLabel("Shortcuts:", m_shortcuts));
+    for (int i = 0; i < m_shortcuts->GetCount() && i < 11; ++i) {
+      m_shortcuts->SetButtonText(i, QString::fromLatin1(kButtonTexts[i]));
+      if (QAction* a = m_shortcuts->GetItemAction(i); a && m_shortcuts->GetItemID(i)) {
+        a->setIcon(ButtonIcon(m_shortcuts->GetItemID(i), style()));
+        if (a->toolTip().isEmpty() || a->toolTip() == QString::number(m_shortcuts->GetItemID(i)))
+          a->setToolTip(a->statusTip());
+      }
+    }
+    m_shortcuts->setMinimumWidth(kBandWidth);
+  }
+  // Band 2, "Address:", on a row of its own.
+  addToolBarBreak(Qt::TopToolBarArea);
+  auto* band = new QToolBar("Address:", this);
+  band->setMovable(false);
+  band->setObjectName(QString::number(browser::AddressBox));
+  band->addWidget(BandLabel("Address:", band));
+  m_address = new CMyComboBox(band);
+  m_address->setObjectName(QString::number(browser::AddressBox));
+  m_address->setMinimumWidth(kBandWidth);
+  m_address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  band->addWidget(m_address);
+  addToolBar(Qt::TopToolBarArea, band);
+  connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, [this] { SendCommand(IDOK); });
+  // One choice navigates once.
+  connect(m_address, qOverload<int>(&QComboBox::activated), this, [this](int) { OnAddressChosen(); });
+}
+
+CQVXBrowserView* CQVXBrowserFrame::GetBrowserView() const { return dynamic_cast<CQVXBrowserView*>(GetActiveView()); }
+
+void CQVXBrowserFrame::Navigate(const CString& address) {
+  if (CQVXBrowserView* view = GetBrowserView()) view->Navigate(address);
+}
+
+void CQVXBrowserFrame::OnAddressEntered() {
+  QString text = m_address->currentText();
+  m_address->insertItem(0, text);
+  m_address->setCurrentIndex(0);
+  Navigate(Utf8ToCp1252(text.toStdString()));
+}
+
+void CQVXBrowserFrame::OnAddressChosen() { Navigate(Utf8ToCp1252(m_address->currentText().toStdString())); }
+
+namespace {
+// The buttons' updates: the browser's own route, then the main frame's (Open belongs to the
+// application).
+class BrowserRoute : public CCmdTarget {
+public:
+  BrowserRoute(CFrameWnd& frame, CMDIFrameWnd* main) : m_frame(frame), m_main(main) {}
+  bool OnCmdMsg(UINT id, CCmdUI* ui) override { return m_frame.OnCmdMsg(id, ui) || (m_main && m_main->OnCmdMsg(id, ui)); }
+
+private:
+  CFrameWnd& m_frame;
+  CMDIFrameWnd* m_main;
+};
+}  // namespace
+
+void CQVXBrowserFrame::UpdateButtons() {
+  BrowserRoute route(*this, GetMDIFrame());
+  if (m_shortcuts) m_shortcuts->OnUpdateCmdUI(route);
+}
+
+void CQVXBrowserFrame::OnClose() {
+  SaveWindowPlacement(this, kPlacementKey);
+  DestroyFrame();
+}
+
+void CQVXBrowserFrame::DestroyFrame() {
+  if (auto* main = dynamic_cast<CMainFrame*>(GetMDIFrame())) main->BrowserFrameDestroyed(this);
+  CMDIChildWnd::DestroyFrame();
+}

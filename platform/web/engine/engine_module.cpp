@@ -1,0 +1,134 @@
+// The web engine module: the browser control over Qt WebEngine, and the store scheme's
+// handler, which asks the program for each request. Loaded when the first browser or help
+// window opens.
+#include <QBuffer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include "platform/web/web_engine_api.h"
+
+namespace {
+using namespace qvx::web;
+
+class StoreSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+  StoreSchemeHandler(IStoreSource* source, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_source(source) {}
+
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    StoreReply reply = m_source->Serve(job->requestUrl(), job->initiator());
+    switch (reply.status) {
+      case StoreReply::Status::Ok: {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(reply.body);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(reply.mimeType, buffer);
+        return;
+      }
+      case StoreReply::Status::Redirect: job->redirect(reply.redirect); return;
+      case StoreReply::Status::NotFound: job->fail(QWebEngineUrlRequestJob::UrlNotFound); return;
+      case StoreReply::Status::Denied: job->fail(QWebEngineUrlRequestJob::RequestDenied); return;
+      case StoreReply::Status::Failed: job->fail(QWebEngineUrlRequestJob::RequestFailed); return;
+    }
+  }
+
+private:
+  IStoreSource* m_source;
+};
+
+// Lesson pages embed the lesson controls as <object classid="clsid:..."> elements. The
+// controls of the control module are hosted here once it registers them: a canvas in
+// place of each registered element and a script object bridged over QWebChannel, for
+// pages of the store scheme only, never for web pages shown in the same view.
+void AttachLessonControls(QWebEnginePage* page, const QUrl& url) {
+  if (url.scheme() != QLatin1String(kStoreScheme)) return;
+  (void)page;  // no control classes are registered yet
+}
+
+class BrowserPage : public QWebEnginePage {
+public:
+  using QWebEnginePage::QWebEnginePage;
+
+protected:
+  // Only what the browser shows itself; other schemes (mail, external programs) never
+  // leave the page.
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    static const QStringList kShown = {QString::fromLatin1(kStoreScheme), "http", "https", "file", "about", "data"};
+    return kShown.contains(url.scheme());
+  }
+  // Pages that open a window show it in the same browser.
+  QWebEnginePage* createWindow(WebWindowType) override { return this; }
+};
+
+class BrowserControl : public IWebControl {
+public:
+  BrowserControl(QWebEngineProfile* profile, QWidget* parent) : m_view(new QWebEngineView(parent)) {
+    auto* page = new BrowserPage(profile, m_view);
+    m_view->setPage(page);
+    QObject::connect(page->action(QWebEnginePage::Back), &QAction::changed, m_view, [this, page] {
+      Report(kNavigateBack, page->action(QWebEnginePage::Back)->isEnabled(), m_back);
+    });
+    QObject::connect(page->action(QWebEnginePage::Forward), &QAction::changed, m_view, [this, page] {
+      Report(kNavigateForward, page->action(QWebEnginePage::Forward)->isEnabled(), m_forward);
+    });
+    QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this, page](bool ok) {
+      AttachLessonControls(page, page->url());
+      if (onLoadFinished) onLoadFinished(ok);
+    });
+  }
+  ~BrowserControl() override { delete m_view; }
+
+  QWidget* Widget() override { return m_view; }
+  void Load(const QUrl& url) override { m_view->load(url); }
+  void GoBack() override { m_view->triggerPageAction(QWebEnginePage::Back); }
+  void GoForward() override { m_view->triggerPageAction(QWebEnginePage::Forward); }
+  void Stop() override { m_view->triggerPageAction(QWebEnginePage::Stop); }
+  QUrl Url() const override { return m_view->url(); }
+
+private:
+  // The engine reports many action changes; the control reports changes of the state.
+  void Report(long command, bool enable, int& last) {
+    if (last == static_cast<int>(enable)) return;
+    last = enable;
+    if (onCommandStateChange) onCommandStateChange(command, enable);
+  }
+  QWebEngineView* m_view;
+  int m_back = 0, m_forward = 0;
+};
+
+class Engine : public IWebEngine {
+public:
+  explicit Engine(IStoreSource* source) {
+    QWebEngineUrlScheme scheme(kStoreScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    // Off the record: nothing of the pages is kept on disk.
+    m_profile = new QWebEngineProfile();
+    m_profile->installUrlSchemeHandler(kStoreScheme, new StoreSchemeHandler(source, m_profile));
+    QWebEngineSettings* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    // Downloads are not offered: a song or lesson link opens nothing.
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
+                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
+  }
+
+  std::unique_ptr<IWebControl> CreateControl(QWidget* parent) override {
+    return std::make_unique<BrowserControl>(m_profile, parent);
+  }
+
+private:
+  QWebEngineProfile* m_profile;  // lives as long as the process
+};
+}  // namespace
+
+extern "C" Q_DECL_EXPORT IWebEngine* qvx_create_web_engine(IStoreSource* source) {
+  static Engine engine(source);
+  return &engine;
+}

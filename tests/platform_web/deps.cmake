@@ -1,0 +1,1 @@
+set(QVX_TEST_DEPS platform_web)
