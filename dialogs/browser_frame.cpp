@@ -1,6 +1,7 @@
 #include "dialogs/browser_frame.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@
 #include "dialogs/browser_view.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/win_app.h"
 
 namespace {
 constexpr const char* kPlacementKey = "Browser";
@@ -51,6 +53,18 @@ CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {
   setMinimumSize(200, 25);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   view()->setMinimumHeight(200 - 25);
+  lineEdit()->installEventFilter(this);
+}
+
+bool CMyComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && onEnter) {
+      onEnter();
+      return true;  // once: the box would pass the key on again
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 CQVXBrowserFrame::CQVXBrowserFrame() {
@@ -108,7 +122,7 @@ void CQVXBrowserFrame::CreateBands() {
   m_address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   band->addWidget(m_address);
   addToolBar(Qt::TopToolBarArea, band);
-  connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, [this] { SendCommand(IDOK); });
+  m_address->onEnter = [this] { SendCommand(IDOK); };
   // One choice navigates once.
   connect(m_address, qOverload<int>(&QComboBox::activated), this, [this](int) { OnAddressChosen(); });
 }
@@ -128,23 +142,15 @@ void CQVXBrowserFrame::OnAddressEntered() {
 
 void CQVXBrowserFrame::OnAddressChosen() { Navigate(Utf8ToCp1252(m_address->currentText().toStdString())); }
 
-namespace {
-// The buttons' updates: the browser's own route, then the main frame's (Open belongs to the
-// application).
-class BrowserRoute : public CCmdTarget {
-public:
-  BrowserRoute(CFrameWnd& frame, CMDIFrameWnd* main) : m_frame(frame), m_main(main) {}
-  bool OnCmdMsg(UINT id, CCmdUI* ui) override { return m_frame.OnCmdMsg(id, ui) || (m_main && m_main->OnCmdMsg(id, ui)); }
-
-private:
-  CFrameWnd& m_frame;
-  CMDIFrameWnd* m_main;
-};
-}  // namespace
+bool CQVXBrowserFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
+  if (CMDIChildWnd::OnCmdMsg(id, ui)) return true;
+  // The buttons' states: Open belongs to the application.
+  CWinApp* app = AfxGetApp();
+  return ui && app && app->OnCmdMsg(id, ui);
+}
 
 void CQVXBrowserFrame::UpdateButtons() {
-  BrowserRoute route(*this, GetMDIFrame());
-  if (m_shortcuts) m_shortcuts->OnUpdateCmdUI(route);
+  if (m_shortcuts) m_shortcuts->OnUpdateCmdUI(*this);
 }
 
 void CQVXBrowserFrame::OnClose() {

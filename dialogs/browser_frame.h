@@ -3,6 +3,7 @@
 // above the browser view, and a status bar without panes. At most one is open; the main
 // frame creates it on demand (OnBrowser, OpenInBrowser).
 #include <QComboBox>
+#include <functional>
 
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/status_bar.h"
@@ -27,6 +28,11 @@ constexpr unsigned HelpContext = 0x840;
 class CMyComboBox : public QComboBox {
 public:
   explicit CMyComboBox(QWidget* parent = nullptr);
+  // Enter in the box (its owner makes it the OK command).
+  std::function<void()> onEnter;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 class CQVXBrowserFrame : public CMDIChildWnd {
@@ -54,6 +60,7 @@ public:
   // Runs the update handlers of the toolbar's buttons.
   void UpdateButtons();
 
+  bool OnCmdMsg(UINT id, CCmdUI* ui) override;
   void OnClose() override;
   void DestroyFrame() override;
 
