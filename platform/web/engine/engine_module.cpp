@@ -3,6 +3,7 @@
 // window opens.
 #include <QBuffer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -85,9 +86,9 @@ public:
 
   QWidget* Widget() override { return m_view; }
   void Load(const QUrl& url) override { m_view->load(url); }
-  void GoBack() override { m_view->triggerPageAction(QWebEnginePage::Back); }
-  void GoForward() override { m_view->triggerPageAction(QWebEnginePage::Forward); }
-  void Stop() override { m_view->triggerPageAction(QWebEnginePage::Stop); }
+  void GoBack() override { m_view->history()->back(); }
+  void GoForward() override { m_view->history()->forward(); }
+  void Stop() override { m_view->stop(); }
   QUrl Url() const override { return m_view->url(); }
 
 private:
@@ -106,7 +107,8 @@ public:
   explicit Engine(IStoreSource* source) {
     QWebEngineUrlScheme scheme(kStoreScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    // Pages may fetch from their own file; other origins are refused by the store itself.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
     // Off the record: nothing of the pages is kept on disk.
     m_profile = new QWebEngineProfile();
