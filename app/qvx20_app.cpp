@@ -22,6 +22,7 @@
 #include "midi/midi_output.h"
 #include "midi/system_midi_device.h"
 #include "model/document.h"
+#include "platform/core/data_files.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/music_font.h"
 #include "platform/ui/doc_template.h"
@@ -273,8 +274,9 @@ CString CQVX20App::HelpTopic(unsigned context) {
 }
 
 void CQVX20App::WinHelp(unsigned context, UINT) {
-  ShowHelpTopic(QString::fromStdString(Cp1252ToUtf8(gProgramDir + "QVX20.chm")),
-                QString::fromStdString(HelpTopic(context)));
+  std::string file = qvx::FindDataFile("QVX20.chm");
+  if (file.empty()) file = Cp1252ToUtf8(gProgramDir + "QVX20.chm");
+  ShowHelpTopic(QString::fromStdString(file), QString::fromStdString(HelpTopic(context)));
 }
 
 CDocument* CQVX20App::OpenDocumentFile(const char* path) {
