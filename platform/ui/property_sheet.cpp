@@ -1,6 +1,7 @@
 #include "platform/ui/property_sheet.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,32 @@ CString CPropertyPage::GetTitle() const { return CString(Utf8ToCp1252(windowTitl
 void CPropertyPage::SetModified(BOOL changed) {
   m_modified = changed;
   if (m_pSheet) m_pSheet->OnPageChanged();
+}
+
+void CPropertyPage::OnOK() {
+  if (m_pSheet) m_pSheet->PressButton(IDOK);
+}
+
+void CPropertyPage::OnCancel() {
+  if (m_pSheet) m_pSheet->PressButton(IDCANCEL);
+}
+
+void CPropertyPage::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        OnOK();
+        return;
+      }
+      break;
+    case Qt::Key_Escape:
+      OnCancel();
+      return;
+    default:
+      break;
+  }
+  CDialog::keyPressEvent(event);
 }
 
 void CPropertyPage::Create() {

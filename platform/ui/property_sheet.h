@@ -40,9 +40,10 @@ public:
   virtual void OnReset() {}
 
 protected:
-  // A page ends nothing itself: OK and Cancel are the sheet's.
-  void OnOK() override {}
-  void OnCancel() override {}
+  // Enter and Esc in a page are the sheet's OK and Cancel.
+  void OnOK() override;
+  void OnCancel() override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   friend class CPropertySheet;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <memory>
 
@@ -100,6 +102,20 @@ TEST_F(PropertySheetTest, AnInvalidValueKeepsItsPageAndCancelResetsShownPages) {
   EXPECT_EQ(first.applies + second.applies, 0);
   EXPECT_EQ(first.resets, 1);
   EXPECT_EQ(second.resets, 1);
+}
+
+TEST_F(PropertySheetTest, EnterAndEscInAPageAreTheSheetsOkAndCancel) {
+  CountingPage page(950);
+  CPropertySheet sheet;
+  sheet.AddPage(&page);
+  for (const auto& [key, result] : {std::pair{Qt::Key_Escape, IDCANCEL}, std::pair{Qt::Key_Return, IDOK}}) {
+    CPropertySheet::s_modalHook = [&page, key = key](CPropertySheet&) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(page.GetDlgItem(10), &press);
+    };
+    EXPECT_EQ(sheet.DoModal(), result) << key;
+  }
+  EXPECT_EQ(page.applies, 1);
 }
 
 TEST_F(PropertySheetTest, PagesMayDieBeforeOrAfterTheSheet) {
