@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -536,4 +537,17 @@ TEST_F(SongWindowTest, APlayRegionGathersTheEventsInsideAndPrintingHidesTheSelec
   EXPECT_EQ(chord->GetNoteAt(0)->GetSelected(), 1);
   EXPECT_EQ(chord->GetNoteAt(1)->GetSelected(), 0);
   EXPECT_EQ(chord->GetNoteAt(2)->GetSelected(), 1);
+}
+
+TEST_F(SongWindowTest, PlayOnTheTempoBarPlaysTheSongAndClosingStopsIt) {
+  CChildFrame& f = OpenSong();
+  CQVX20Doc& doc = Song(f);
+  QAction* play = f.GetTempoBar()->GetItemAction(f.GetTempoBar()->CommandToIndex(32774));
+  ASSERT_NE(play, nullptr);
+  play->trigger();
+  EXPECT_TRUE(doc.IsPlaying());
+  EXPECT_TRUE(app->GetMainFrame()->GetMidiOutput()->IsPlaying());
+  f.OnClose();
+  QApplication::processEvents();
+  EXPECT_FALSE(app->GetMainFrame()->GetMidiOutput()->IsPlaying());
 }
