@@ -158,9 +158,11 @@ void CSelectColorsDlg::OnChoose(bool outline) {
 void CSelectColorsDlg::OnPick(COLORREF color) {
   if (m_shape == Shape::None) return;
   const bool outline = TargetIsOutline();
-  // The none cell only sets "None": its marker never becomes a colour of the symbol.
-  if (color & 0xFF000000u) CheckDlgButton(*this, outline ? IDC_NO_OUTLINE : IDC_NO_FILL, true);
-  else (outline ? m_outline : m_fill) = color;
+  // The none cell only sets "None": its marker never becomes a colour of the symbol. A
+  // colour cell clears "None", as choosing a colour does, so the pick shows.
+  const bool none = (color & 0xFF000000u) != 0;
+  CheckDlgButton(*this, outline ? IDC_NO_OUTLINE : IDC_NO_FILL, none);
+  if (!none) (outline ? m_outline : m_fill) = color;
   ShowTarget();
 }
 

@@ -173,12 +173,19 @@ TEST_F(SymbolDialogTest, SlidersPaletteAndChooserSetTheTarget) {
     QApplication::sendEvent(palette, &press);
     EXPECT_TRUE(IsDlgButtonChecked(c, Colors::IDC_NO_FILL));
     EXPECT_EQ(c.m_fill, RGB(200, 0, 0));
+    // A colour cell gives the fill back its colour.
+    QPoint yellow = palette->CellRect(4).center();
+    QMouseEvent pick(QEvent::MouseButtonPress, yellow, palette->mapToGlobal(yellow), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(palette, &pick);
+    EXPECT_FALSE(IsDlgButtonChecked(c, Colors::IDC_NO_FILL));
+    EXPECT_EQ(c.m_fill, RGB(255, 255, 0));
     // A right click is ignored; choosing an outline colour makes the outline the target.
     QPoint blue = palette->CellRect(3).center();
     QMouseEvent right(QEvent::MouseButtonPress, blue, palette->mapToGlobal(blue), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
     QApplication::sendEvent(palette, &right);
-    EXPECT_EQ(c.m_fill, RGB(200, 0, 0));
+    EXPECT_EQ(c.m_fill, RGB(255, 255, 0));
     CommonDialogHooks::s_chooseColor = [](COLORREF& col) {
       col = RGB(1, 2, 3);
       return true;
@@ -192,9 +199,9 @@ TEST_F(SymbolDialogTest, SlidersPaletteAndChooserSetTheTarget) {
     EXPECT_EQ(c.m_outline, RGB(0, 0, 255));
     c.PressButton(IDOK);
   });
-  EXPECT_EQ(ellipse.GetFillKind(), 0);
+  EXPECT_EQ(ellipse.GetFillKind(), 1);
   EXPECT_EQ(ellipse.GetPenColor(), RGB(0, 0, 255));
-  EXPECT_EQ(ellipse.GetFillColor(), RGB(200, 0, 0));
+  EXPECT_EQ(ellipse.GetFillColor(), RGB(255, 255, 0));
   // An unchanged thickness keeps a width that thousandths of an inch cannot show.
   EXPECT_EQ(ellipse.GetPenWidth(), 15);
   CSelectColorsDlg again;
