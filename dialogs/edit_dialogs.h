@@ -14,7 +14,8 @@ class CQVXRepeat;
 class QWidget;
 
 namespace EditDialogs {
-// The symbols' edit hooks: grace notes, bend marks, text boxes, lines and shapes.
+// The symbols' edit hooks: grace notes, bend marks, text boxes, lines and shapes, and the
+// labels of fretboard-diagram dots.
 void InstallHooks();
 
 // The bar's sheet, opened on page 0 (barlines) or 1 (time signature); true after OK.
