@@ -276,7 +276,8 @@ CString CQVX20App::HelpTopic(unsigned context) {
 void CQVX20App::WinHelp(unsigned context, UINT) {
   std::string file = qvx::FindDataFile("QVX20.chm");
   if (file.empty()) file = Cp1252ToUtf8(gProgramDir + "QVX20.chm");
-  ShowHelpTopic(QString::fromStdString(file), QString::fromStdString(HelpTopic(context)));
+  if (!ShowHelpTopic(QString::fromStdString(file), QString::fromStdString(HelpTopic(context))))
+    AfxMessageBox(CString::Formatted("The help file %s could not be found.", Utf8ToCp1252(file).c_str()), MB_ICONEXCLAMATION);
 }
 
 CDocument* CQVX20App::OpenDocumentFile(const char* path) {

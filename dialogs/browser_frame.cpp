@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/toolbar_art.h"
 #include "dialogs/browser_view.h"
+#include "platform/gdi/font_names.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/win_app.h"
@@ -51,6 +52,9 @@ CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {
   // Enter is handled by the frame, which puts the address at the top itself.
   setInsertPolicy(QComboBox::NoInsert);
   setMinimumSize(200, 25);
+  QFont font(QString::fromStdString(qvx::SubstituteFontFace("MS Sans Serif")));
+  font.setPixelSize(12);
+  setFont(font);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   view()->setMinimumHeight(200 - 25);
   lineEdit()->installEventFilter(this);

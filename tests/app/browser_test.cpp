@@ -15,6 +15,7 @@
 #include "dialogs/browser_frame.h"
 #include "dialogs/browser_view.h"
 #include "fake_web_engine.h"
+#include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
@@ -268,6 +269,15 @@ TEST_F(BrowserTest, HelpTopicsByContext) {
                {0x200E2, "html/chord_library.htm"},
                {0x12345, ""}};
   for (const auto& c : cases) EXPECT_EQ(CQVX20App::HelpTopic(c.context), c.topic) << c.context;
+  // Without the help file, Help says so.
+  gProgramDir = (dir.path() + "/").toStdString();
+  {
+    CCapturingMessageBox boxes;
+    app->WinHelp(0x840, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The help file " + gProgramDir + "QVX20.chm could not be found.");
+    EXPECT_EQ(GetHelpBrowser(), nullptr);
+  }
   // The browser's Help opens the lesson topic of the program's help file in the help window.
   gProgramDir = (QCoreApplication::applicationDirPath() + "/../app/").toStdString();
   QString helpFile = QString::fromStdString(gProgramDir + "QVX20.chm");
