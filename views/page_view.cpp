@@ -29,6 +29,7 @@
 #include "platform/ui/mouse_loop.h"
 #include "views/fbd_edit_wnd.h"
 #include "views/page_frame.h"
+#include "views/song_printing.h"
 #include "views/track_loops.h"
 
 QVX_IMPLEMENT_DYNCREATE(CQVX20PageView)
@@ -455,73 +456,19 @@ void CQVX20PageView::OnDraw(CDC* dc) {
 }
 
 void CQVX20PageView::PrintPage(CDC* dc, int dpi, int page) {
-  CQVX20Doc* doc = GetSong();
-  if (!doc) return;
-  const int s = PrintScale(doc);
-  const int logicalInch = kTwipsPerInch * 100 / s;
-  dc->SetMapMode(MM_ISOTROPIC);
-  dc->SetWindowExt(logicalInch, logicalInch);
-  dc->SetViewportExt(dpi, -dpi);
-  dc->SetWindowOrg(0, 0);
-  // Device units start at the printable area; the page is drawn from the paper's corner.
-  dc->SetViewportOrg(-dc->GetDeviceCaps(PHYSICALOFFSETX), -dc->GetDeviceCaps(PHYSICALOFFSETY));
-  const UINT oldAlign = dc->SetTextAlign(TA_CENTER | TA_TOP);
-  DrawLayoutPage(dc, SourceOf(*doc), page);
-  dc->SetTextAlign(oldAlign);
+  if (CQVX20Doc* doc = GetSong()) PrintSongPage(dc, *doc, dpi, page);
 }
 
 void CQVX20PageView::PrintPages(QPrinter* printer, int first, int last) {
-  CQVX20Doc* doc = GetSong();
-  if (!doc || !printer) return;
-  last = std::min(last, doc->GetPageCount() - 1);
-  first = std::max(first, 0);
-  // Selected notes print unmarked; each note's own state comes back afterwards.
-  std::vector<std::pair<CNote2*, int>> marks;
-  for (CEvent2* e : doc->GetSelectedEvents())
-    for (int i = 0; e && i < e->GetNoteCount(); ++i) {
-      CNote2* n = e->GetNoteAt(i);
-      marks.emplace_back(n, n->GetSelected());
-      n->SetSelected(0);
-    }
-  CPrinterDC dc(printer);
-  const int dpi = printer->resolution();
-  if (dc.StartDoc("QVX20") > 0) {
-    for (int p = first; p <= last; ++p) {
-      if (dc.StartPage() <= 0) break;
-      PrintPage(&dc, dpi, p);
-      dc.EndPage();
-    }
-    dc.EndDoc();
-  }
-  for (auto& [note, state] : marks) note->SetSelected(state);
+  if (CQVX20Doc* doc = GetSong()) PrintSongPages(*doc, printer, first, last);
 }
 
 void CQVX20PageView::OnPrint() {
-  CQVX20Doc* doc = GetSong();
-  if (!doc || doc->GetPageCount() == 0) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  dialog.setMinMax(1, doc->GetPageCount());
-  dialog.setFromTo(1, doc->GetPageCount());
-  if (dialog.exec() != QDialog::Accepted) return;
-  int first = 0, last = doc->GetPageCount() - 1;
-  if (printer.printRange() == QPrinter::PageRange) {
-    first = printer.fromPage() - 1;
-    last = printer.toPage() - 1;
-  } else if (printer.printRange() == QPrinter::CurrentPage) {
-    first = last = m_currentPage;
-  }
-  PrintPages(&printer, first, last);
+  if (CQVX20Doc* doc = GetSong()) RunSongPrintDialog(*doc, this, m_currentPage);
 }
 
 void CQVX20PageView::OnPrintPreview() {
-  CQVX20Doc* doc = GetSong();
-  if (!doc || doc->GetPageCount() == 0) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog dialog(&printer, this);
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-          [this, doc](QPrinter* p) { PrintPages(p, 0, doc->GetPageCount() - 1); });
-  dialog.exec();
+  if (CQVX20Doc* doc = GetSong()) RunSongPrintPreview(*doc, this);
 }
 
 // ---- opening

@@ -55,6 +55,7 @@ qint64 NowMs() {
 CQVX20View::CQVX20View() {
   setMinimumSize(0, 0);
   setFocusPolicy(Qt::StrongFocus);
+  RegisterPrintCommands();
   m_hbar = new QScrollBar(Qt::Horizontal, this);
   m_vbar = new QScrollBar(Qt::Vertical, this);
   m_hbar->setRange(0, 99);

@@ -146,6 +146,11 @@ public:
   void NoteEntryClick(CPoint device, bool shift);
   int GetDragMode() const { return m_dragMode; }
 
+  // File > Print and Print Preview: the song's pages as they print.
+  static constexpr UINT kCmdPrint = 57607, kCmdPrintPreview = 57609;
+  void OnFilePrint();
+  void OnFilePrintPreview();
+
   // CView
   void OnInitialUpdate() override;
   void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override;
@@ -174,6 +179,7 @@ private:
   void UpdateAllViews(LPARAM hint);
   bool IsSelectTool() const;
   void InvalidateCaret();
+  void RegisterPrintCommands();
   // Takes the play cursor's line off the screen (the lit notes stay).
   void HidePlayCursor();
 

@@ -10,6 +10,7 @@
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "views/score_view.h"
+#include "views/song_printing.h"
 
 namespace {
 CMainFrame* MainFrame() {
@@ -158,3 +159,18 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
 }
 
 CQVX20View::~CQVX20View() = default;
+
+// ---- printing
+
+void CQVX20View::RegisterPrintCommands() {
+  m_commandMap.On(kCmdPrint, [this] { OnFilePrint(); });
+  m_commandMap.On(kCmdPrintPreview, [this] { OnFilePrintPreview(); });
+}
+
+void CQVX20View::OnFilePrint() {
+  if (CQVX20Doc* doc = GetSong()) RunSongPrintDialog(*doc, this, 0);
+}
+
+void CQVX20View::OnFilePrintPreview() {
+  if (CQVX20Doc* doc = GetSong()) RunSongPrintPreview(*doc, this);
+}

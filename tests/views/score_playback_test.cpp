@@ -22,6 +22,10 @@
 #include "platform/ui/dialog.h"
 #include "views/score_view.h"
 #include "views/song_fixture_support.h"
+#include "views/song_printing.h"
+
+#include <QFile>
+#include <cstdlib>
 
 namespace {
 class ScorePlaybackTest : public ::testing::Test {
@@ -148,4 +152,31 @@ TEST_F(ScorePlaybackTest, TheViewFollowsNotesAndBeatsAndStopsClean) {
   doc->OnStop();
   EXPECT_EQ(view->GetPlayCursorX(), CQVX20View::kNoPlayCursor);
   EXPECT_FALSE(far->IsSounding());
+}
+
+// Printing from the song window puts every page into the file: QVX_PRINT_PDF names a copy
+// to keep.
+TEST_F(ScorePlaybackTest, PrintingWritesEveryPageToAPdf) {
+  CQVX20Doc song;
+  BuildFixtureSong(song, 24, 3);
+  // Laid out as the program lays out a song it prints, the staves as tall as the tracks
+  // (the fixture adds its tracks without the Add Track command, which does that).
+  song.EnsureLayout();
+  song.SetStaveHeights(song.GetTotalTrackHeight());
+  song.LayoutStavesAndPages(1, 0);
+  CQVX20Doc* doc = &song;
+  ASSERT_GE(doc->GetPageCount(), 2);
+  std::vector<std::string> paths = {dir.filePath("song.pdf").toStdString()};
+  if (const char* keep = std::getenv("QVX_PRINT_PDF")) paths.push_back(keep);
+  for (const std::string& path : paths) {
+    ASSERT_TRUE(PrintSongToPdf(*doc, path));
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains(("/Count " + std::to_string(doc->GetPageCount())).c_str()));
+  }
+  // A damaged print scale of 0 prints at full size rather than dividing by zero.
+  doc->SetPrintScale(0);
+  EXPECT_EQ(SongPrintScale(*doc), 100);
 }
