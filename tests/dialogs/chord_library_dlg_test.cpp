@@ -36,9 +36,11 @@ protected:
     mine = Path("mine.clb");
     SafeSaveFile(mine, LibraryBytes({"E", "D"}));
     qvx::OverrideDataFolders(std::vector<std::string>{dir.path().toStdString() + "/"});
-    DeleteProfileKey("Files", "ChordLibrary");
+    // A profile of its own: tests of this folder run side by side in other processes.
+    SetProfilePath(Path("profile.ini"));
   }
   void TearDown() override {
+    SetProfilePath("");
     CChordLibraryDlg::s_fileDialogHook = nullptr;
     CDialog::s_modalHook = nullptr;
     qvx::OverrideDataFolders(std::nullopt);
