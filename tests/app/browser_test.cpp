@@ -306,3 +306,23 @@ TEST_F(BrowserTest, ClosingKeepsThePlacementAndReopeningRestoresIt) {
   ASSERT_TRUE(Frame().OnBrowser());
   EXPECT_EQ(Browser()->GetSubWindow()->geometry(), placed);
 }
+
+TEST_F(BrowserTest, FileOpenStartsInTheLessonsFolderWhileTheBrowserIsActive) {
+  WriteProfileString("File Locations", "Tablature", "/songs");
+  WriteProfileString("File Locations", "Lessons", "/lessons");
+  app->OnFileOpen();
+  ASSERT_TRUE(Frame().OnBrowser());
+  app->OnFileOpen();
+  ASSERT_EQ(app->asked.size(), 2u);
+  EXPECT_EQ(app->asked[0].folder, "/songs");
+  EXPECT_EQ(app->asked[1].folder, "/lessons");
+  EXPECT_EQ(app->asked[1].filter, "All QVX Files (*.xrc *.gxw *.pqn);;QVX Exercises (*.xrc);;QVX Lesson (*.pqn);;All Files (*)");
+  // The web commands' pages, from the one maker address.
+  const std::pair<UINT, std::string> pages[] = {
+      {cmd::WebSite, kMakerWebServer},
+      {cmd::WebQvxPage, std::string(kMakerWebServer) + "/qvx20"},
+      {cmd::WebUpdates, std::string(kMakerWebServer) + "/qvx20/updates"},
+      {cmd::WebUpdates + 1, ""},
+  };
+  for (const auto& [id, address] : pages) EXPECT_EQ(CQVX20App::WebSiteAddress(id), address) << id;
+}
