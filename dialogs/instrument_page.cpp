@@ -2,7 +2,9 @@
 
 #include "dialogs/data_files.h"
 #include "model/document.h"
+#include "platform/core/data_files.h"
 #include "platform/ui/dialog_controls.h"
+#include "platform/web/help_window.h"
 
 CInstrumentPage::CInstrumentPage() : CPropertyPage(IDD) {}
 
@@ -23,4 +25,12 @@ BOOL CInstrumentPage::OnApply() {
     m_pDoc->SetModifiedFlag();
   }
   return CPropertyPage::OnApply();
+}
+
+void CInstrumentPage::OnHelp() {
+  if (s_helpHook) {
+    s_helpHook(kHelpTopic);
+    return;
+  }
+  ShowHelpTopic(QString::fromStdString(qvx::FindDataFile("QVX20.chm")), kHelpTopic);
 }

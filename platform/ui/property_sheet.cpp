@@ -41,6 +41,9 @@ void CPropertyPage::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
       OnCancel();
       return;
+    case Qt::Key_F1:
+      if (m_pSheet) m_pSheet->PressButton(ID_HELP);
+      return;
     default:
       break;
   }
@@ -100,7 +103,7 @@ void CPropertySheet::Build() {
   const struct {
     UINT id;
     const char* text;
-  } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
+  } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}, {ID_HELP, "Help"}};
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text, this);
     button->setAutoDefault(false);
@@ -108,8 +111,12 @@ void CPropertySheet::Build() {
     connect(button, &QPushButton::clicked, this, [this, id = b.id] { PressButton(id); });
     row->addWidget(button);
     if (b.id == ID_APPLY_NOW) m_apply = button;
+    if (b.id == ID_HELP) m_help = button;
   }
   m_apply->setEnabled(false);
+  bool anyHelp = false;
+  for (CPropertyPage* p : m_pages) anyHelp = anyHelp || (p && p->HasHelp());
+  m_help->setVisible(anyHelp);
   column->addLayout(row);
   if (m_active < 0 || m_active >= GetPageCount()) m_active = 0;
   if (CPropertyPage* p = GetActivePage()) {
@@ -119,6 +126,7 @@ void CPropertySheet::Build() {
     p->Create();
     p->OnSetActive();
   }
+  UpdateHelpButton();
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
     if (!m_running || m_switching || index == m_active) return;
     if (!SetActivePage(index)) {
@@ -146,8 +154,18 @@ bool CPropertySheet::SetActivePage(int index) {
   }
   next->Create();
   next->OnSetActive();
+  UpdateHelpButton();
   return true;
 }
+
+void CPropertySheet::UpdateHelpButton() {
+  CPropertyPage* p = GetActivePage();
+  if (m_help) m_help->setEnabled(p && p->HasHelp());
+}
+
+bool CPropertySheet::IsHelpShown() const { return m_help && !m_help->isHidden(); }
+
+bool CPropertySheet::IsHelpEnabled() const { return IsHelpShown() && m_help->isEnabled(); }
 
 bool CPropertySheet::ApplyPages() {
   if (CPropertyPage* current = GetActivePage(); current && current->IsCreated() && !current->OnKillActive())
@@ -170,6 +188,8 @@ void CPropertySheet::PressButton(UINT id) {
     for (CPropertyPage* p : m_pages)
       if (p && p->IsCreated()) p->OnReset();
     End(IDCANCEL);
+  } else if (id == ID_HELP) {
+    if (CPropertyPage* p = GetActivePage(); p && p->HasHelp()) p->OnHelp();
   } else if (id == ID_APPLY_NOW) {
     if (!IsApplyEnabled()) return;
     if (ApplyPages()) {
@@ -178,6 +198,11 @@ void CPropertySheet::PressButton(UINT id) {
       OnPageChanged();
     }
   }
+}
+
+void CPropertySheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) PressButton(ID_HELP);
+  else QDialog::keyPressEvent(event);
 }
 
 bool CPropertySheet::IsApplyEnabled() const { return m_apply && m_apply->isEnabled(); }

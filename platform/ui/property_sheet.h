@@ -16,6 +16,7 @@ class QPushButton;
 class QTabWidget;
 
 constexpr UINT ID_APPLY_NOW = 0x3021;
+constexpr UINT ID_HELP = 0xE146;
 
 class CPropertyPage : public CDialog {
 public:
@@ -38,6 +39,9 @@ public:
   virtual BOOL OnApply() { SetModified(FALSE); return TRUE; }
   // Cancel, for every page whose window exists.
   virtual void OnReset() {}
+  // A page with help gives the sheet a Help button (and F1), enabled while it is shown.
+  virtual bool HasHelp() const { return false; }
+  virtual void OnHelp() {}
 
 protected:
   // Enter and Esc in a page are the sheet's OK and Cancel.
@@ -72,9 +76,12 @@ public:
 
   // Builds the window and the first page and runs modally: IDOK or IDCANCEL.
   virtual int DoModal();
-  // The buttons as the user presses them: IDOK, IDCANCEL, ID_APPLY_NOW.
+  // The buttons as the user presses them: IDOK, IDCANCEL, ID_APPLY_NOW, ID_HELP.
   void PressButton(UINT id);
   bool IsApplyEnabled() const;
+  // Shown when a page has help, enabled while that page is shown.
+  bool IsHelpShown() const;
+  bool IsHelpEnabled() const;
   // A page's change.
   void OnPageChanged();
 
@@ -88,17 +95,21 @@ public:
 protected:
   // After the window and the first page exist.
   virtual BOOL OnInitDialog() { return TRUE; }
+  // F1 is the Help button.
+  void keyPressEvent(QKeyEvent* event) override;
   // The tab widget and the button row, for sheets that add windows of their own.
   QTabWidget* GetTabControl() const { return m_tabs; }
 
 private:
   void Build();
+  void UpdateHelpButton();
   bool ApplyPages();
   void End(int result);
 
   std::vector<QPointer<CPropertyPage>> m_pages;
   QTabWidget* m_tabs = nullptr;
   QPushButton* m_apply = nullptr;
+  QPushButton* m_help = nullptr;
   int m_active = 0;
   int m_result = IDCANCEL;
   bool m_ended = false;

@@ -150,6 +150,20 @@ TEST_F(TrackPagesTest, InstrumentPageListsTheProgramNamesAndSetsTheProgram) {
   });
   RunTrackSettings();
   EXPECT_EQ(Track().GetProgram(), 30);
+  // Help is the instrument page's own topic, and only that page has help.
+  std::vector<CString> topics;
+  CInstrumentPage::s_helpHook = [&](const CString& topic) { topics.push_back(topic); };
+  OnSheet([&](CPropertySheet& s) {
+    EXPECT_TRUE(s.IsHelpShown());
+    EXPECT_FALSE(s.IsHelpEnabled());
+    s.PressButton(ID_HELP);
+    ASSERT_TRUE(s.SetActivePage(1));
+    EXPECT_TRUE(s.IsHelpEnabled());
+    s.PressButton(ID_HELP);
+  });
+  RunTrackSettings();
+  CInstrumentPage::s_helpHook = nullptr;
+  EXPECT_EQ(topics, std::vector<CString>{"html/instrument_page.htm"});
   // Without the file the 128 entries are empty; the program can still be chosen.
   RemoveData("General.ins");
   OnSheet([&](CPropertySheet& s) {

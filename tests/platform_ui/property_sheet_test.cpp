@@ -67,6 +67,7 @@ TEST_F(PropertySheetTest, PagesAreMadeWhenShownAndOnlyShownPagesApply) {
     EXPECT_EQ(second.inits, 0);
     EXPECT_EQ(first.GetTitle(), "First");
     EXPECT_FALSE(s.IsApplyEnabled());
+    EXPECT_FALSE(s.IsHelpShown());
     Type(first, "7");
     EXPECT_TRUE(s.IsApplyEnabled());
     s.PressButton(ID_APPLY_NOW);
