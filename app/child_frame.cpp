@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QShortcut>
 #include <QTimer>
 #include <cstdlib>
 
@@ -110,10 +109,6 @@ bool CChildFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext
     m_statusBar->SetPaneText(3, "");
     m_statusBar->GetPane(3)->setMinimumWidth(m_statusBar->fontMetrics().horizontalAdvance("EDITING") + 8);
   }
-
-  auto* voice = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  voice->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(voice, &QShortcut::activated, this, [this] { SendCommand(kCmdToggleVoice); });
 
   // Every song window takes the size of the last one closed.
   CRect saved = GetSavedWindowRect("TabFrame");

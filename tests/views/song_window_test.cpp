@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDir>
 #include <QAction>
 #include <QMdiSubWindow>
@@ -550,4 +551,43 @@ TEST_F(SongWindowTest, PlayOnTheTempoBarPlaysTheSongAndClosingStopsIt) {
   f.OnClose();
   QApplication::processEvents();
   EXPECT_FALSE(app->GetMainFrame()->GetMidiOutput()->IsPlaying());
+}
+
+TEST_F(SongWindowTest, KeysLeftToTheWindowChooseNoteValuesAndPlay) {
+  CChildFrame& f = OpenSong();
+  CToolState& tools = app->GetMainFrame()->GetToolState();
+  struct Case {
+    Qt::Key key;
+    UINT command;
+  } cases[] = {{Qt::Key_W, cmd::WholeNote},  {Qt::Key_H, cmd::HalfNote},      {Qt::Key_Q, cmd::QuarterNote},
+               {Qt::Key_E, cmd::EighthNote}, {Qt::Key_S, cmd::SixteenthNote}, {Qt::Key_R, cmd::ThirtySecondNote}};
+  for (const Case& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(&f, &press);
+    EXPECT_EQ(tools.GetDurationCommand(), c.command) << c.key;
+    EXPECT_EQ(tools.GetToolKind(), ToolKind::NoteEntry);
+  }
+  // The program's Space accelerator has no command: once the idle update has disabled it,
+  // the key reaches the window.
+  app->GetMainFrame()->OnIdleUpdate();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(&f, &space);
+  QApplication::processEvents();
+  EXPECT_TRUE(Song(f).IsPlaying()) << "Space plays";
+}
+
+TEST_F(SongWindowTest, ASpeedPresetLeavesTheSpeedOfAnotherSongThatPlays) {
+  CChildFrame& f = OpenSong();
+  CMainFrame& main = *app->GetMainFrame();
+  CQVX20Doc other('s');
+  other.SetPlaying(TRUE);
+  main.SetPlaybackTarget(&other, nullptr);
+  main.GetMidiOutput()->SetSpeed(0);
+  f.GetTempoBar()->GetPresetButton(1)->click();
+  EXPECT_EQ(Song(f).GetSpeedOffset(), 50) << "kept for this song's next play";
+  EXPECT_EQ(main.GetMidiOutput()->GetSpeed(), 0);
+  main.ReleasePlaybackTarget(&other);
+  f.GetTempoBar()->GetPresetButton(1)->click();
+  f.GetTempoBar()->GetPresetButton(1)->click();
+  EXPECT_EQ(main.GetMidiOutput()->GetSpeed(), 50);
 }
