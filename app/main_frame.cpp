@@ -18,6 +18,7 @@
 
 #include "app/app_song_services.h"
 #include "app/child_frame.h"
+#include "app/column_splitter.h"
 #include "app/command_ids.h"
 #include "app/qvx20_app.h"
 #include "app/tool_symbols.h"
@@ -30,6 +31,7 @@
 #include "dialogs/browser_frame.h"
 #include "dialogs/browser_view.h"
 #include "midi/midi_input.h"
+#include "views/score_view.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "model/note.h"
@@ -499,8 +501,19 @@ void CMainFrame::OnEnableEditing() {
   CQVX20Doc* doc = GetActiveSong();
   if (!doc) return;
   BOOL editing = doc->ToggleEditing();
-  if (CViewLink* view = doc->FindView("CQVX20View"))
-    view->SendCommandToFrame(editing ? cmd::ShowTrackInfo : cmd::ShowRepeats);
+  if (auto* view = dynamic_cast<CQVX20View*>(doc->FindView("CQVX20View"))) {
+    view->UpdateCaretShape();
+    // The caret goes home, and the insert position with it (notes go in where it shows).
+    doc->SetInsertTick(0);
+    view->SetCaret(0, 0, 0, false);
+    // The pane beside the fretboard: the track panes while editing, else the saved loops,
+    // which stay shown only while loop play is on.
+    if (auto* frame = dynamic_cast<CChildFrame*>(view->GetParentFrameTarget())) {
+      frame->GetTopSplitter()->ShowColumn();
+      frame->OnShowView(editing ? cmd::ShowTrackInfo : cmd::ShowRepeats);
+      if (!editing && !doc->IsLoopPlay()) frame->GetTopSplitter()->HideColumn(1);
+    }
+  }
   doc->UpdateAllViews(nullptr, UpdateHint::Editing);
   ShowEditBars(editing);
 }

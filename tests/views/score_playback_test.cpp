@@ -180,3 +180,32 @@ TEST_F(ScorePlaybackTest, PrintingWritesEveryPageToAPdf) {
   doc->SetPrintScale(0);
   EXPECT_EQ(SongPrintScale(*doc), 100);
 }
+
+// Enable Editing switches the pane beside the fretboard: the track panes while editing,
+// the saved loops otherwise, shown then only while loop play is on; the caret goes home.
+TEST_F(ScorePlaybackTest, EnableEditingSwitchesTheSidePaneByEditingAndLoopPlay) {
+  constexpr UINT kEnableEditing = 32771;
+  CMainFrame& main = *app->GetMainFrame();
+  struct Case {
+    bool loopPlay;
+    bool editingAfter;
+    bool paneShown;
+    UINT pane;
+  } cases[] = {
+      {false, false, false, CChildFrame::kCmdShowRepeats},
+      {false, true, true, CChildFrame::kCmdShowTrackInfo},
+      {true, false, true, CChildFrame::kCmdShowRepeats},
+      {true, true, true, CChildFrame::kCmdShowTrackInfo},
+  };
+  doc->SetInsertTick(240);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.loopPlay) + std::to_string(c.editingAfter));
+    doc->SetLoopPlay(c.loopPlay);
+    if ((doc->IsEditing() != 0) == c.editingAfter) main.SendCommand(kEnableEditing);
+    main.SendCommand(kEnableEditing);
+    EXPECT_EQ(doc->IsEditing() != 0, c.editingAfter);
+    EXPECT_EQ(frame->IsSidePaneShown(), c.paneShown);
+    EXPECT_EQ(frame->GetSidePaneCommand(), c.pane);
+    EXPECT_EQ(view->GetCaretTick(), 0);
+  }
+}
