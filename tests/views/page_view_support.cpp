@@ -1,6 +1,12 @@
 #include "views/page_view_support.h"
 
+#include "model/chord.h"
+#include "model/ellipse_symbol.h"
+#include "model/fbd_symbol.h"
+#include "model/freehand_graphic.h"
+#include "model/line_symbol.h"
 #include "model/page.h"
+#include "model/text_symbol.h"
 #include "model/rectangle_symbol.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/dc.h"
@@ -74,4 +80,48 @@ bool PageViewFixture::Enabled(UINT id) {
   ui.m_nID = id;
   view->OnCmdMsg(id, &ui);
   return ui.enabled;
+}
+
+CQVXSymbol* AddPageSymbols(CQVX20Doc& doc) {
+  doc.EnsureLayout();
+  CQVXPage* page = doc.GetPage(0);
+  auto add = [&](std::unique_ptr<CQVXSymbol> s, CRect r) {
+    s->SetDocument(&doc);
+    s->SetPosition(r.left, r.top, FALSE);
+    s->SetSize(CSize(r.Width(), r.Height()));
+    return page->AddSymbol(std::move(s));
+  };
+  auto box = std::make_unique<CQVXRectangle>();
+  box->SetPenColor(RGB(0, 0, 160));
+  box->SetPenWidth(20);
+  add(std::move(box), {-120, -9600, 6400, -10400});
+  auto text = std::make_unique<CQVXText>();
+  text->SetFont("Times New Roman", 280, TRUE, TRUE, 0);
+  text->SetText("Practice notes: let the open strings ring through each bar.");
+  CQVXSymbol* t = add(std::move(text), {0, -9700, 6200, -10200});
+  auto ring = std::make_unique<CQVXEllipse>();
+  ring->SetPenColor(RGB(190, 0, 0));
+  ring->SetPenWidth(20);
+  add(std::move(ring), {7000, -9500, 9900, -10500});
+  auto line = std::make_unique<CQVXLine>();
+  line->SetPenWidth(15);
+  add(std::move(line), {0, -10700, 9900, -10700});
+  auto stroke = std::make_unique<CFreehandGraphic>();
+  stroke->SetPoints({{0, 0}, {300, -200}, {700, 100}, {1100, -250}, {1500, 80}, {1900, -150}});
+  add(std::move(stroke), {7400, -9800, 9300, -10200});
+  auto chord = std::make_unique<CQVXChord>();
+  const std::uint8_t g[6] = {67, 59, 55, 50, 47, 43};
+  for (int i = 0; i < 6; ++i) chord->SetString(i, ChordString{g[i], static_cast<char>('0' + (i == 0 ? 3 : i == 4 ? 1 : i == 5 ? 2 : 0))});
+  chord->SetName("G");
+  add(std::move(chord), {0, -11200, 1080, -12280});
+  auto diagram = std::make_unique<CQVXFbdSymbol>();
+  auto* d = static_cast<CQVXFbdSymbol*>(add(std::move(diagram), {2000, -11300, 2000 + 4320, -11300 - 1620}));
+  const int frets[6][2] = {{3, 5}, {3, 5}, {2, 4}, {2, 5}, {2, 5}, {3, 5}};  // G major pentatonic
+  for (int s = 0; s < 6; ++s)
+    for (int f : frets[s]) {
+      FbdDot dot(static_cast<std::uint8_t>(d->GetTuning().GetStringNote(s) + f), static_cast<std::uint8_t>(s));
+      dot.SetFillColor(f == 3 && (s == 0 || s == 5) ? RGB(200, 0, 0) : RGB(0, 0, 0));
+      d->AddDot(dot);
+    }
+  return t;
 }
