@@ -16,6 +16,7 @@
 #include "model/fbd_symbol.h"
 #include "model/page.h"
 #include "model/rectangle_symbol.h"
+#include "model/text_symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/dc.h"
@@ -163,8 +164,10 @@ TEST(PageViewApp, WritesTheDemoSongWhenAsked) {
   const char* out = std::getenv("QVX_PAGE_VIEW_SONG");
   if (!out || !*out) GTEST_SKIP() << "QVX_PAGE_VIEW_SONG not set";
   CQVX20Doc doc;
-  BuildFixtureSong(doc, 16, 2);
+  BuildFixtureSong(doc, 6, 2);
   AddPageSymbols(doc);
+  doc.GetTitleText()->SetText("Page View Study");
+  doc.GetAuthorText()->SetText("QVX20 Ensemble");
   doc.SetModifiedFlag(false);
   ASSERT_TRUE(doc.OnSaveDocument(out));
 }

@@ -3,7 +3,6 @@
 #include "model/chord.h"
 #include "model/ellipse_symbol.h"
 #include "model/fbd_symbol.h"
-#include "model/freehand_graphic.h"
 #include "model/line_symbol.h"
 #include "model/page.h"
 #include "model/text_symbol.h"
@@ -84,6 +83,9 @@ bool PageViewFixture::Enabled(UINT id) {
 
 CQVXSymbol* AddPageSymbols(CQVX20Doc& doc) {
   doc.EnsureLayout();
+  // Staves as tall as the tracks, as a song has them after its tracks change.
+  doc.SetStaveHeights(doc.GetTotalTrackHeight());
+  doc.LayoutStavesAndPages(1, 1);
   CQVXPage* page = doc.GetPage(0);
   auto add = [&](std::unique_ptr<CQVXSymbol> s, CRect r) {
     s->SetDocument(&doc);
@@ -106,9 +108,6 @@ CQVXSymbol* AddPageSymbols(CQVX20Doc& doc) {
   auto line = std::make_unique<CQVXLine>();
   line->SetPenWidth(15);
   add(std::move(line), {0, -10700, 9900, -10700});
-  auto stroke = std::make_unique<CFreehandGraphic>();
-  stroke->SetPoints({{0, 0}, {300, -200}, {700, 100}, {1100, -250}, {1500, 80}, {1900, -150}});
-  add(std::move(stroke), {7400, -9800, 9300, -10200});
   auto chord = std::make_unique<CQVXChord>();
   const std::uint8_t g[6] = {67, 59, 55, 50, 47, 43};
   for (int i = 0; i < 6; ++i) chord->SetString(i, ChordString{g[i], static_cast<char>('0' + (i == 0 ? 3 : i == 4 ? 1 : i == 5 ? 2 : 0))});
@@ -123,5 +122,13 @@ CQVXSymbol* AddPageSymbols(CQVX20Doc& doc) {
       dot.SetFillColor(f == 3 && (s == 0 || s == 5) ? RGB(200, 0, 0) : RGB(0, 0, 0));
       d->AddDot(dot);
     }
+  auto caption = std::make_unique<CQVXText>();
+  caption->SetFont("Arial", 220, FALSE, FALSE, 0);
+  caption->SetText("G major pentatonic: the red dots are the roots.");
+  add(std::move(caption), {6700, -11600, 9900, -12400});
+  auto fine = std::make_unique<CQVXText>();
+  fine->SetFont("Times New Roman", 360, TRUE, FALSE, 2);
+  fine->SetText("Fine");
+  add(std::move(fine), {7000, -9750, 9900, -10300});
   return t;
 }

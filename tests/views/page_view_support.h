@@ -85,6 +85,6 @@ protected:
 };
 
 // Lays the song out and puts one of each page symbol on its first page, below the staves:
-// a text box, a rectangle, an ellipse, a line, a freehand stroke, a chord diagram (G) and a
-// fretboard diagram with a scale's dots. Returns the text box.
+// a text box in a rectangle, an ellipse, a line, a chord diagram (G) and a fretboard
+// diagram with a scale's dots. Returns the text box.
 CQVXSymbol* AddPageSymbols(CQVX20Doc& doc);
