@@ -80,6 +80,21 @@ TEST_F(BarSheetTest, AnExistingBracketIsRelabelledOrLeftAlone) {
   EXPECT_EQ(bracket->GetLabel(), "1, 2");
 }
 
+TEST_F(BarSheetTest, ALongLabelFromAFileIsKept) {
+  auto made = std::make_unique<CBracketGraphic>();
+  made->SetLabel("first and second time only");
+  auto* bracket = static_cast<CBracketGraphic*>(Bar(0).AddSymbol(std::move(made)));
+  Bar(0).SetEndings(3);
+  EXPECT_EQ(Run(Bar(0), 0, [&](CBarPropSheet& s) {
+              s.m_barlines.PressButton(Page::IDC_RIGHT_PLAIN + 1);
+              s.PressButton(IDOK);
+            }),
+            IDOK);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(bracket->GetLabel(), "first and second time only");
+  EXPECT_EQ(Bar(0).GetRightBarline(), 1);
+}
+
 TEST_F(BarSheetTest, EndingsWithoutABracketShowTheirLabel) {
   Bar(0).SetEndings(6);
   Run(Bar(0), 0, [&](CBarPropSheet& s) {
