@@ -5,6 +5,7 @@
 #include "app/qvx20_app.h"
 #include "dialogs/midi_file_dialogs.h"
 #include "dialogs/settings_sheets.h"
+#include "dialogs/small_dialogs.h"
 #include "midi/midifile.h"
 #include "model/document.h"
 #include "app/song_transport.h"
@@ -70,6 +71,11 @@ bool CAppSongServices::RunReadMidiDialog(CQVX20Doc&, std::vector<CMidiFileEvent>
 }
 
 void CAppSongServices::RunImportMidi() { RunImportMidiCommand(MainFrame()); }
+
+void CAppSongServices::RunImportTabDialog(CQVX20Doc&) {
+  CImportTabDialog dlg(MainFrame());
+  dlg.DoModal();
+}
 
 void RunImportMidiCommand(QWidget* parent) {
   CImportMidiDlg dlg(parent);

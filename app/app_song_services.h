@@ -23,6 +23,7 @@ public:
   bool ExportMidiFile(CQVX20Doc& doc, const CString& path) override;
   bool RunReadMidiDialog(CQVX20Doc& doc, std::vector<CMidiFileEvent>& events) override;
   void RunImportMidi() override;
+  void RunImportTabDialog(CQVX20Doc& doc) override;
   std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc) override;
   void SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) override;
   void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) override;

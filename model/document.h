@@ -286,7 +286,8 @@ public:
   void OnFilePageSetup();
   void OnTempos();
   // ---- File commands: Save As with its MIDI branch, MIDI export, attach and import ----
-  static constexpr UINT kCmdImportMidi = 33100, kCmdExportMidi = 33101, kCmdAttachMidi = 33102;
+  static constexpr UINT kCmdImportMidi = 33100, kCmdExportMidi = 33101, kCmdAttachMidi = 33102,
+                        kCmdImportAsciiTablature = 33052;
   // Attached MIDI files add staff tracks while the song has fewer tracks than this (the
   // bar/event index keys tracks in six bits); later MIDI tracks join the last one added.
   static constexpr int kMaxAttachTracks = 64;
@@ -298,6 +299,7 @@ public:
   void OnFileExportMidi();
   void OnFileAttachMidi();
   void OnFileImportMidi();
+  void OnImportAsciiTablature();
   // The song's MIDI file at path (compiled from bar 0, notes only); false when cancelled
   // or not written.
   bool ExportMidi(const CString& path);

@@ -10,6 +10,7 @@ void CQVX20Doc::RegisterFileCommands() {
   m_commandMap.On(kCmdExportMidi, [this] { OnFileExportMidi(); });
   m_commandMap.On(kCmdAttachMidi, [this] { OnFileAttachMidi(); });
   m_commandMap.On(kCmdImportMidi, [this] { OnFileImportMidi(); });
+  m_commandMap.On(kCmdImportAsciiTablature, [this] { OnImportAsciiTablature(); });
 }
 
 CString CQVX20Doc::ProposedSaveName(const CString& title) {
@@ -48,6 +49,8 @@ void CQVX20Doc::OnFileAttachMidi() {
 }
 
 void CQVX20Doc::OnFileImportMidi() { GetSongServices().RunImportMidi(); }
+
+void CQVX20Doc::OnImportAsciiTablature() { GetSongServices().RunImportTabDialog(*this); }
 
 void CQVX20Doc::AttachMidiEvents(const std::vector<CMidiFileEvent>& events) {
   m_midiEvents.clear();

@@ -53,6 +53,8 @@ public:
   virtual bool RunReadMidiDialog(CQVX20Doc& doc, std::vector<CMidiFileEvent>& events) { return false; }
   // "Import Midi Files": a new song from the file chosen.
   virtual void RunImportMidi() {}
+  // "Import ASCII Tablature" for the song.
+  virtual void RunImportTabDialog(CQVX20Doc& doc) {}
   // The song's playback engine; null: the transport commands do nothing.
   virtual std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc);
 };

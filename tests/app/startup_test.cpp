@@ -20,6 +20,7 @@
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
 #include "dialogs/countdown_timer.h"
+#include "dialogs/metronome_dlg.h"
 #include "fake_web_engine.h"
 #include "midi/midi_output.h"
 #include "model/bend_symbol.h"
@@ -637,4 +638,30 @@ TEST_F(StartupTest, TheCountdownTimerCommandOpensOneTimerAndClosingForgetsIt) {
   EXPECT_FALSE(GetProfileString("WindowLocs", "T").empty());
   ASSERT_TRUE(Frame().OnCmdMsg(cmd::CountdownTimer, nullptr));
   EXPECT_NE(Frame().GetCountdownTimer(), nullptr);
+}
+
+TEST_F(StartupTest, TheMetronomeCommandOpensOneMetronomeAndTheFrameEndsItsClicksFirst) {
+  Start();
+  ASSERT_TRUE(Frame().OnCmdMsg(cmd::Metronome, nullptr));
+  CMetronomeDlg* met = Frame().GetMetronome();
+  ASSERT_NE(met, nullptr);
+  EXPECT_EQ(met->windowTitle(), "Metronome");
+  ASSERT_TRUE(Frame().OnCmdMsg(cmd::Metronome, nullptr));
+  EXPECT_EQ(Frame().GetMetronome(), met);
+  met->PressButton(CMetronomeDlg::IDC_START);
+  EXPECT_TRUE(met->IsRunning());
+  EXPECT_TRUE(Frame().GetMidiOutput()->IsOpen());
+  // The program ends with the metronome clicking: its thread ends before the output goes.
+}
+
+TEST_F(StartupTest, SwitchingTheMidiDeviceStopsThePlayingSongFirst) {
+  Start();
+  auto* doc = dynamic_cast<CQVX20Doc*>(app->GetOpenDocuments().front());
+  ASSERT_NE(doc, nullptr);
+  Frame().SetPlaybackTarget(doc, nullptr);
+  doc->SetPlaying(TRUE);
+  EXPECT_TRUE(app->SetMidiDevice(1));
+  EXPECT_FALSE(doc->IsPlaying());
+  EXPECT_EQ(Frame().GetMidiOutput()->GetDevice(), 1);
+  EXPECT_EQ(app->GetMidiDevice(), 1);
 }
