@@ -236,7 +236,10 @@ BOOL CTimeSigPPage::OnApply() {
 
 // ---- Sheet ----
 
-CBarPropSheet::CBarPropSheet(QWidget* parent) : CBarPropSheet(AfxLoadString(IDS_PROPSHT_CAPTION), parent, 0) {}
+CBarPropSheet::CBarPropSheet(QWidget* parent) : CBarPropSheet(IDS_PROPSHT_CAPTION, parent, 0) {}
+
+CBarPropSheet::CBarPropSheet(UINT captionId, QWidget* parent, UINT selectPage)
+    : CBarPropSheet(AfxLoadString(captionId), parent, selectPage) {}
 
 CBarPropSheet::CBarPropSheet(const CString& caption, QWidget* parent, UINT selectPage)
     : CSheetOfOwnPages(caption, parent, selectPage) {

@@ -90,6 +90,7 @@ public:
 
   // Caption "Property Sheet", the Barlines page first.
   explicit CBarPropSheet(QWidget* parent = nullptr);
+  CBarPropSheet(UINT captionId, QWidget* parent, UINT selectPage);
   CBarPropSheet(const CString& caption, QWidget* parent, UINT selectPage);
   ~CBarPropSheet() override { ReleasePages(); }
 

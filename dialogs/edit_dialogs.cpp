@@ -49,6 +49,7 @@ void EditDialogs::InstallHooks() {
 }
 
 bool EditDialogs::EditBar(CBarInfo2& bar, int page, QWidget* parent) {
+  // The time-signature area opens the sheet under its own caption.
   CBarPropSheet sheet(page == 1 ? CString("Change Bar Information") : AfxLoadString(CBarPropSheet::IDS_PROPSHT_CAPTION),
                       Parent(parent), static_cast<UINT>(page));
   sheet.SetBar(&bar);

@@ -170,6 +170,17 @@ TEST_F(BarSheetTest, TimeSignatureSpinsStartFromTheBarAndThePresets) {
   EXPECT_EQ(Bar(0).GetLength(), 480);
 }
 
+TEST_F(BarSheetTest, TheEditCommandsCaptionAndFirstPage) {
+  CBarPropSheet sheet;
+  sheet.SetBar(&Bar(0));
+  CPropertySheet::s_modalHook = [&](CPropertySheet& s) {
+    EXPECT_EQ(s.windowTitle(), "Property Sheet");
+    EXPECT_EQ(s.GetActiveIndex(), 0);
+    EXPECT_FALSE(s.GetPage(1)->IsCreated());
+  };
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
 TEST_F(BarSheetTest, SpinLimits) {
   Run(Bar(0), 1, [&](CBarPropSheet& s) {
     CSpinButtonCtrl* num = Spin(s.m_timeSig, TS::IDC_NUM_SPIN);
