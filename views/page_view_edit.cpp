@@ -487,7 +487,8 @@ void CQVX20PageView::OnDeleteSymbols() {
   sel.clear();
   bool changed = false;
   for (CQVXSymbol* s : doomed) {
-    if (IsHeading(doc, s)) {
+    // The headings stay, and so do the staves: their layer is the page's own.
+    if (IsHeading(doc, s) || IsLayerMarker(s)) {
       s->Select(0);
       continue;
     }

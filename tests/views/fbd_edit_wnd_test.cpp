@@ -96,8 +96,11 @@ TEST_F(FbdEditTest, DoubleClicksAddAndRemoveDotsAndClicksSelectThem) {
   editor->OnLButtonDblClk(0, Cell(4, 1));
   ASSERT_EQ(diagram->GetDotCount(), 2);
 
+  tools.kind = ToolKind::None;  // no graphic tool: clicks select dots
+  tools.make = [] { return std::make_unique<CQVXLine>(); };
   editor->OnLButtonDown(0, Cell(2, 3));
   EXPECT_TRUE(diagram->GetDot(0).IsSelected());
+  EXPECT_EQ(tools.clones, 0);
   editor->OnLButtonDown(MK_SHIFT, Cell(4, 1));
   EXPECT_TRUE(diagram->GetDot(0).IsSelected());  // Shift keeps the others
   EXPECT_TRUE(diagram->GetDot(1).IsSelected());

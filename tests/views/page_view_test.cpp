@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -10,7 +12,9 @@
 #include "model/clip_buffer.h"
 #include "model/document.h"
 #include "model/fbd_symbol.h"
+#include "model/event.h"
 #include "model/music_symbol.h"
+#include "model/note.h"
 #include "model/page.h"
 #include "model/rectangle_symbol.h"
 #include "model/text_symbol.h"
@@ -334,4 +338,43 @@ TEST_F(PageViewTest, ThePageWindowShowsThePageNumberAndItsArrowsStayOnThePages) 
   EXPECT_EQ(frame->GetStatusBar().GetPaneText(1), "Page 7");
   frame->DestroyFrame();
   QApplication::processEvents();
+}
+
+TEST_F(PageViewTest, TheStavesLayerIsNeitherSelectedNorDeleted) {
+  tools.kind = ToolKind::Select;
+  loop.result = view->PageToDevice(CRect(-1000, 1000, 11000, -14000));  // the whole page
+  Click(view->PageToDevice(CRect(8000, -13000, 8000, -13000)).TopLeft(), 0);
+  for (CQVXSymbol* s : doc.GetSelectedSymbols())
+    EXPECT_NE(s->GetType(), static_cast<std::uint8_t>(SymbolType::StavesLayer));
+  doc.SelectSymbol(AddBox(0, -10, 15, -15), 1);
+  doc.SelectSymbol(Page().GetSymbol(0), 0);  // as a stray selection might hold it
+  const int before = Page().GetSymbolCount();
+  view->OnDeleteSymbols();
+  EXPECT_EQ(Page().GetSymbolCount(), before - 1);
+  EXPECT_EQ(Page().GetSymbol(0)->GetType(), static_cast<std::uint8_t>(SymbolType::StavesLayer));
+}
+
+TEST_F(PageViewTest, PrintingLeavesEachNotesSelectionAsItWas) {
+  CEvent2* e = nullptr;
+  if (CEventList* list = doc.GetVoiceEvents(0, 0))
+    for (auto& ev : *list)
+      if (!e && ev->GetNoteCount() == 1) e = ev.get();
+  ASSERT_NE(e, nullptr);
+  CNote2 second(*e->GetNoteAt(0));
+  second.SetString(e->GetNoteAt(0)->GetString() == 5 ? 4 : 5);
+  e->AddNote(second);
+  ASSERT_EQ(e->GetNoteCount(), 2);
+  e->GetNoteAt(0)->SetSelected(1);
+  doc.GetSelectedEvents().push_back(e);
+  const std::vector<int> before = [&] {
+    std::vector<int> v;
+    for (int i = 0; i < e->GetNoteCount(); ++i) v.push_back(e->GetNoteAt(i)->GetSelected());
+    return v;
+  }();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("pages.pdf"));
+  view->PrintPages(&printer, 0, 99);
+  for (int i = 0; i < e->GetNoteCount(); ++i) EXPECT_EQ(e->GetNoteAt(i)->GetSelected(), before[i]) << i;
+  EXPECT_GT(QFileInfo(dir.filePath("pages.pdf")).size(), 1000);
 }
