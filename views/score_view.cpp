@@ -685,11 +685,11 @@ void CQVX20View::resizeEvent(QResizeEvent* event) {
 }
 
 void CQVX20View::wheelEvent(QWheelEvent* event) {
-  static int s_pending = 0;
-  s_pending += event->angleDelta().y();
-  while (std::abs(s_pending) >= kWheelStep) {
-    OnScrollBy(s_pending > 0 ? 1 : -1);
-    s_pending -= s_pending > 0 ? kWheelStep : -kWheelStep;
+  // Fine-grained wheels send parts of a step; a bar moves per whole step.
+  m_wheelPending += event->angleDelta().y();
+  while (std::abs(m_wheelPending) >= kWheelStep) {
+    OnScrollBy(m_wheelPending > 0 ? 1 : -1);
+    m_wheelPending -= m_wheelPending > 0 ? kWheelStep : -kWheelStep;
   }
   event->accept();
 }

@@ -215,4 +215,5 @@ private:
   QScrollBar* m_hbar = nullptr;
   QScrollBar* m_vbar = nullptr;
   bool m_syncing = false;
+  int m_wheelPending = 0;  // wheel delta short of a whole step
 };
