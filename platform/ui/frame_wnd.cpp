@@ -201,7 +201,11 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(nullptr), m_mdiArea(new QMdiArea(this))
   m_idleTimer.start();
 }
 
-CMDIFrameWnd::~CMDIFrameWnd() = default;
+CMDIFrameWnd::~CMDIFrameWnd() {
+  // Children left without a document (the lesson browser) go with the QWidget part, after
+  // this: their deactivation must not reach this frame any more.
+  disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 bool CMDIFrameWnd::LoadFrame(UINT resourceId) {
   m_menuId = resourceId;

@@ -155,7 +155,9 @@ TEST_F(BrowserTest, ToolbarButtonsAndTheirStates) {
   ASSERT_EQ(bar->GetCount(), 11);
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(bar->GetItemID(i), ids[i]) << i;
-    if (ids[i]) EXPECT_EQ(bar->GetItemAction(i)->text(), CQVXBrowserFrame::kButtonTexts[i]) << i;
+    if (ids[i]) {
+      EXPECT_EQ(bar->GetItemAction(i)->text(), CQVXBrowserFrame::kButtonTexts[i]) << i;
+    }
   }
   EXPECT_EQ(Button(33011)->statusTip(), "Stops the browser");
   EXPECT_EQ(Button(33064)->statusTip(), "Open a guitar lesson");

@@ -41,7 +41,7 @@ TEST_F(ChmFileTest, ReadsTopicsByExactCaseOrBackslashedNames) {
     std::string body;
     EXPECT_EQ(chm.Read(c.path, body), c.found) << c.path;
     EXPECT_EQ(chm.Contains(c.path), c.found) << c.path;
-    if (c.found) EXPECT_FALSE(body.empty()) << c.path;
+    EXPECT_EQ(body.empty(), !c.found) << c.path;
   }
   std::string start;
   ASSERT_TRUE(chm.Read("/StartPage.htm", start));
