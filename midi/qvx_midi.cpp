@@ -75,15 +75,27 @@ void CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   ClearEvents();
   if (!m_pDoc) return;
   if (attachedMidi) CompileAttachedMidi(m_pDoc->GetAttachedMidiEvents());
-  for (const CTempoChange& change : m_pDoc->GetTempoChanges()) AddTempoChange(change);
   if (m_pDoc->GetTempo() > 0) SetTempo(static_cast<int>(60000000.0 / m_pDoc->GetTempo()));
   for (const auto& track : m_pDoc->GetTracks()) track->SendChannelSetup(setup);
   std::vector<const CBarInfo2*> bars;
   for (const auto& b : m_pDoc->GetBars()) bars.push_back(b.get());
+  // Tempo changes go with the bars they fall in, wherever those play (a later first bar,
+  // a repeated section); the change in force where playing starts opens the list.
+  const std::vector<CTempoChange>& changes = m_pDoc->GetTempoChanges();
+  if (firstBar > 0 && firstBar < static_cast<int>(bars.size())) {
+    const std::uint32_t start = bars[static_cast<std::size_t>(firstBar)]->GetStartTick();
+    const CTempoChange* inForce = nullptr;
+    for (const CTempoChange& c : changes)
+      if (c.GetTick() < start && (!inForce || c.GetTick() >= inForce->GetTick())) inForce = &c;
+    if (inForce) AddTempoEvent(inForce->GetMicrosecondsPerQuarter(), 0);
+  }
   int running = 0;
   for (int index : UnrollPlayOrder(bars, firstBar)) {
     const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
     CompileBar(bar, running, barMode);
+    for (const CTempoChange& c : changes)
+      if (c.GetTick() >= bar.GetStartTick() && c.GetTick() < bar.GetEndTick())
+        AddTempoEvent(c.GetMicrosecondsPerQuarter(), running + static_cast<int>(c.GetTick() - bar.GetStartTick()));
     running += bar.GetLength();
   }
   SetNeedsCompile(0);

@@ -74,9 +74,10 @@ public:
   // A tempo record straight into the main list.
   void AddTempoEvent(int microsecondsPerQuarter, int tick);
   // The whole song from firstBar in play order, bar after bar from tick 0, each bar in
-  // barMode: empties the main list, adds the attached MIDI events (when asked) and the
-  // tempo changes at their song ticks, takes the song tempo and first lets every track send
-  // its channel set-up to setup (none: nothing is sent).
+  // barMode: empties the main list, adds the attached MIDI events (when asked) at their song
+  // ticks and each tempo change in its bar wherever that bar plays (the change in force at
+  // firstBar at tick 0), takes the song tempo and first lets every track send its channel
+  // set-up to setup (none: nothing is sent).
   void CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup);
   // One bar of every track into the main list, its first tick at runningTick.
   void CompileBar(const CBarInfo2& bar, int runningTick, int mode);

@@ -130,6 +130,7 @@ public:
   const std::vector<std::unique_ptr<CBarInfo2>>& GetBars() const { return m_bars; }
   int GetBarCount() const override { return static_cast<int>(m_bars.size()); }
   const std::vector<CTempoChange>& GetTempoChanges() const { return m_tempoChanges; }
+  void SetTempoChanges(std::vector<CTempoChange> changes) { m_tempoChanges = std::move(changes); }
   const std::vector<CMidiFileEvent>& GetAttachedMidiEvents() const { return m_midiEvents; }
   std::deque<CQVXStave>& GetStaves() { return m_staves; }
   std::deque<CQVXPage>& GetPages() { return m_pages; }

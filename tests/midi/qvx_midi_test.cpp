@@ -543,3 +543,36 @@ TEST(MidiOutputPlayerTest, TheCompilerPlaysAndResetsThroughTheProgramsOutput) {
   }
   CMidiOutput::SetDeviceFactory(nullptr);
 }
+
+// A tempo change plays where its bar plays: after an earlier first bar it is in force from
+// the start, and in a repeated section each pass has it.
+TEST_F(QVXMidiTest, TempoChangesGoWithTheirBars) {
+  MakeSong(4);
+  doc.GetBars()[2]->SetRepeatCount(1);
+  doc.GetBars()[2]->SetReturnToBar(1);
+  doc.RecomputeBarStarts();
+  CTempoChange change;
+  change.SetDocument(&doc);
+  change.SetTick(480 + 120);
+  change.SetFactor(2.0f);  // 200 bpm at a song tempo of 100
+  doc.SetTempoChanges({change});
+  const struct {
+    int first;
+    std::vector<std::pair<std::int32_t, std::int32_t>> tempi;  // (tick, microseconds)
+  } cases[] = {
+      // Bars play 0 1 2 1 2 3: the change at bar 1 + 120 comes on both passes.
+      {0, {{600, 300000}, {1560, 300000}}},
+      // From bar 2 the change of bar 1 is in force at once; bars play 2 1 2 3.
+      {2, {{0, 300000}, {600, 300000}}},
+      // From bar 3 too.
+      {3, {{0, 300000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    midi.CompileSong(c.first, 3, false, nullptr);
+    std::vector<std::pair<std::int32_t, std::int32_t>> tempi;
+    for (const MidiEvent& e : Sorted())
+      if (e.IsTempo()) tempi.push_back({e.tick, static_cast<std::int32_t>(e.position)});
+    EXPECT_EQ(tempi, c.tempi);
+  }
+}
