@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "model/note.h"
+#include "model/song_services.h"
 #include "model/tab_track.h"
 
 namespace {
@@ -166,6 +167,8 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
   }
   RebuildBarEventIndex(-1);
   FillRestsAndBeam(-1, -1, 1);
+  // The song window's tempo box shows the file's tempo.
+  GetSongServices().ShowTempo(*this, CString::Formatted("%.1f", m_tempo), m_speedPreset[0], m_speedPreset[1]);
   SetNeedsCompile(1);
   SetModifiedFlag();
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
