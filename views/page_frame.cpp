@@ -1,6 +1,7 @@
 #include "views/page_frame.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -149,6 +150,17 @@ void CQVX20PageFrame::SetPageNumber(int page) {
 }
 
 CQVX20PageView* CQVX20PageFrame::GetPageView() const { return dynamic_cast<CQVX20PageView*>(GetActiveView()); }
+
+void CQVX20PageFrame::ActivateFrame() {
+  CMDIChildWnd::ActivateFrame();
+  QMdiSubWindow* sub = GetSubWindow();
+  QWidget* area = sub ? sub->parentWidget() : nullptr;
+  if (!area) return;
+  const QRect r = sub->geometry();
+  const int x = std::max(0, std::min(r.x(), area->width() - r.width()));
+  const int y = std::max(0, std::min(r.y(), area->height() - r.height()));
+  if (x != r.x() || y != r.y()) sub->move(x, y);
+}
 
 void CQVX20PageFrame::OnClose() {
   // The placement is kept even when the song then stays open.

@@ -48,6 +48,8 @@ public:
   // The page view, or null when the active view is something else.
   CQVX20PageView* GetPageView() const;
   void OnClose() override;
+  // Shows the window, moved where need be to lie inside the main window's client area.
+  void ActivateFrame() override;
 
 private:
   CPageStatusBar m_statusBar;
