@@ -37,10 +37,15 @@ CFrameWnd::~CFrameWnd() {
 
 void CFrameWnd::SetActiveView(CView* view) { m_activeView = view; }
 
-CDocument* CFrameWnd::GetActiveDocument() const { return m_activeView ? m_activeView->GetDocument() : nullptr; }
+CView* CFrameWnd::GetActiveView() const { return m_activeView.data(); }
+
+CDocument* CFrameWnd::GetActiveDocument() const {
+  CView* view = m_activeView.data();
+  return view ? view->GetDocument() : nullptr;
+}
 
 bool CFrameWnd::OnCmdMsg(UINT id, CCmdUI* ui) {
-  if (m_activeView && m_activeView->OnCmdMsg(id, ui)) return true;
+  if (CView* view = m_activeView.data(); view && view->OnCmdMsg(id, ui)) return true;
   return m_commandMap.Dispatch(id, ui);
 }
 

@@ -5,6 +5,7 @@
 // accelerators from the resources and idle updates of its bars; CMDIChildWnd is a
 // document's window inside it.
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -41,7 +42,7 @@ public:
   explicit CFrameWnd(QWidget* parent = nullptr);
   ~CFrameWnd() override;
 
-  CView* GetActiveView() const { return m_activeView; }
+  CView* GetActiveView() const;
   void SetActiveView(CView* view);
   virtual CDocument* GetActiveDocument() const;
   // The frame whose view and document commands go to first (for the main frame the active
@@ -79,7 +80,8 @@ protected:
   bool m_destroying = false;
 
 private:
-  CView* m_activeView = nullptr;  // cleared by the view when it goes
+  // A guarded pointer: a pane deleted with its views (the side pane's) never leaves it dangling.
+  QPointer<CView> m_activeView;
   friend class CView;
 };
 

@@ -67,7 +67,7 @@ void CView::paintEvent(QPaintEvent* event) {
 CView::~CView() {
   SetDocument(nullptr);
   for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* f = dynamic_cast<CFrameWnd*>(w); f && f->m_activeView == this) f->m_activeView = nullptr;
+    if (auto* f = dynamic_cast<CFrameWnd*>(w); f && f->m_activeView.data() == this) f->m_activeView = nullptr;
 }
 
 void CView::SetDocument(CDocument* doc) {
