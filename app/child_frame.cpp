@@ -135,6 +135,10 @@ CString CChildFrame::GetStatusText(int pane) const { return m_statusBar ? m_stat
 bool CChildFrame::IsSidePaneShown() const { return m_top && m_top->GetHiddenColumn() < 0; }
 
 void CChildFrame::RemoveSidePane() {
+  // An active view that goes with the pane hands the activity to the score.
+  QWidget* pane = m_top->GetPane(1);
+  if (CView* active = GetActiveView(); active && pane && (active == pane || pane->isAncestorOf(active)))
+    SetActiveView(m_score);
   m_top->DeletePane(1);  // with the track splitter and its views, when shown
   m_trackInfo = nullptr;
 }
