@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -377,4 +378,26 @@ TEST_F(PageViewTest, PrintingLeavesEachNotesSelectionAsItWas) {
   view->PrintPages(&printer, 0, 99);
   for (int i = 0; i < e->GetNoteCount(); ++i) EXPECT_EQ(e->GetNoteAt(i)->GetSelected(), before[i]) << i;
   EXPECT_GT(QFileInfo(dir.filePath("pages.pdf")).size(), 1000);
+}
+
+TEST_F(PageViewTest, ANewPageWindowTakesTheSizeOfTheLastOneClosed) {
+  CMDIFrameWnd main;
+  ASSERT_TRUE(main.LoadFrame(128));
+  main.resize(1200, 900);
+  auto open = [&] {
+    auto* frame = new CQVX20PageFrame;
+    CCreateContext context;
+    context.m_pCurrentDoc = &doc;
+    context.m_newView = [] { return new CQVX20PageView; };
+    EXPECT_TRUE(frame->LoadFrame(&main, 129, context));
+    return frame;
+  };
+  CQVX20PageFrame* first = open();
+  first->GetSubWindow()->resize(640, 480);
+  first->OnClose();  // the fixture's view still shows the song: no question, the window goes
+  QApplication::processEvents();
+  CQVX20PageFrame* second = open();
+  EXPECT_EQ(second->GetSubWindow()->size(), QSize(640, 480));
+  second->DestroyFrame();
+  QApplication::processEvents();
 }
