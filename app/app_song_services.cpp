@@ -10,6 +10,7 @@
 #include "model/document.h"
 #include "app/song_transport.h"
 #include "model/document.h"
+#include "views/fret_view.h"
 #include "views/score_view.h"
 
 namespace {
@@ -93,6 +94,11 @@ std::unique_ptr<ISongTransport> CAppSongServices::CreateTransport(CQVX20Doc& doc
 
 void CAppSongServices::SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) {
   if (CQVX20View* view = ScoreView(doc)) view->SetCaret(string, tick, track, true);
+}
+
+void CAppSongServices::CountFretNote(CQVX20Doc& doc, int string, int fret, int delta) {
+  if (auto* pane = dynamic_cast<CFretView*>(doc.FindFretView()))
+    pane->UpdateNoteCount(string, fret, pane->CellName(string, fret), delta > 0);
 }
 
 void CAppSongServices::ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) {

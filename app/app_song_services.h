@@ -26,6 +26,7 @@ public:
   void RunImportTabDialog(CQVX20Doc& doc) override;
   std::unique_ptr<ISongTransport> CreateTransport(CQVX20Doc& doc) override;
   void SetScoreCaret(CQVX20Doc& doc, int string, int tick, int track) override;
+  void CountFretNote(CQVX20Doc& doc, int string, int fret, int delta) override;
   void ShowTempo(CQVX20Doc& doc, const CString& tempoText, float preset0, float preset1) override;
   void SetLastBar(CQVX20Doc& doc, int bar) override;
 };

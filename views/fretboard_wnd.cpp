@@ -2,7 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
+
+#include "platform/ui/mouse_loop.h"
 
 #include "model/music_theory.h"
 #include "platform/gdi/dc.h"
@@ -39,6 +42,16 @@ void CFretboardWnd::HitTest(int& string, int& fret, QPoint point) const {
 }
 
 void CFretboardWnd::SetStartFret(int fret) { m_startFret = std::clamp(fret, 0, kMaxFret); }
+
+void CFretboardWnd::SetFretPositions(int firstX, bool shrink, int minWidth) {
+  m_fretX[0] = firstX;
+  int c = firstX;
+  for (int i = 1; i < kPositions; ++i) {
+    m_fretX[static_cast<std::size_t>(i)] = m_fretX[static_cast<std::size_t>(i - 1)] + std::max(c, minWidth);
+    if (shrink) c = static_cast<int>(c * 0.98);
+  }
+  Redraw();
+}
 
 void CFretboardWnd::Redraw() {
   m_markers.clear();
@@ -144,9 +157,12 @@ QImage CFretboardWnd::Render() {
     QPainter p(&frame);
     p.drawImage(QPoint(0, 0), m_board, QRect(ShiftX(), 0, frame.width(), frame.height()));
   }
-  CImageDC dc(&frame);
-  for (const Marker& m : m_markers) DrawMarker(dc, m.string, m.fret, m.text, m.color);
-  DrawOverlay(dc);
+  {
+    CImageDC dc(&frame);
+    for (const Marker& m : m_markers) DrawMarker(dc, m.string, m.fret, m.text, m.color);
+    DrawOverlay(dc);
+  }
+  PaintOverlay(frame);
   return frame;
 }
 
@@ -162,5 +178,40 @@ void CFretboardWnd::mousePressEvent(QMouseEvent* event) {
   int string = 0, fret = 0;
   HitTest(string, fret, event->position().toPoint());
   m_pressedString = string;
+  m_pressedFret = fret;
+  m_buttonState = right ? 2 : 1;
   if (m_onPress) m_onPress(string, fret, right);
+  if (m_onCell) m_onCell(kMsgPress, PackCell(string, fret, false, right ? 1 : 0), KeyStateFlags());
+}
+
+void CFretboardWnd::Post(UINT message, WPARAM cell, LPARAM flags) {
+  if (!m_onCell) return;
+  QTimer::singleShot(0, this, [this, message, cell, flags] {
+    if (m_onCell) m_onCell(message, cell, flags);
+  });
+}
+
+void CFretboardWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (m_buttonState == 0) return;
+  int string = 0, fret = 0;
+  HitTest(string, fret, event->position().toPoint());
+  if (string == m_pressedString && fret == m_pressedFret) return;
+  const int button = m_buttonState - 1;
+  const LPARAM flags = KeyStateFlags();
+  Post(kMsgRelease, PackCell(m_pressedString, m_pressedFret, true, button), flags);
+  Post(kMsgPress, PackCell(string, fret, true, button), flags);
+  m_pressedString = string;
+  m_pressedFret = fret;
+}
+
+void CFretboardWnd::mouseReleaseEvent(QMouseEvent* event) {
+  const bool right = event->button() == Qt::RightButton;
+  if (m_buttonState == 0 || (!right && event->button() != Qt::LeftButton)) return;
+  m_buttonState = 0;
+  int string = 0, fret = 0;
+  HitTest(string, fret, event->position().toPoint());
+  m_pressedString = string;
+  m_pressedFret = fret;
+  // Queued behind the pairs of the drag, so that the release comes last.
+  Post(kMsgRelease, PackCell(string, fret, false, right ? 1 : 0), KeyStateFlags());
 }
