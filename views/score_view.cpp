@@ -56,6 +56,7 @@ CQVX20View::CQVX20View() {
   setMinimumSize(0, 0);
   setFocusPolicy(Qt::StrongFocus);
   RegisterPrintCommands();
+  RegisterEditCommands();
   m_hbar = new QScrollBar(Qt::Horizontal, this);
   m_vbar = new QScrollBar(Qt::Vertical, this);
   m_hbar->setRange(0, 99);
@@ -700,6 +701,11 @@ void CQVX20View::mousePressEvent(QMouseEvent* event) {
     const QPoint q = event->position().toPoint();
     if (LeftPressForTool(CPoint(q.x(), q.y()), event->modifiers() & Qt::ShiftModifier)) return;
   }
+  if (event->button() == Qt::RightButton) {
+    const QPoint q = event->position().toPoint();
+    OnRButtonDown(MouseFlags(event), CPoint(q.x(), q.y()));
+    return;
+  }
   if (event->button() != Qt::LeftButton || !IsSelectTool()) {
     CView::mousePressEvent(event);
     return;
@@ -735,6 +741,11 @@ void CQVX20View::mouseMoveEvent(QMouseEvent* event) {
 void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
   // A note-entry click ends with its button.
   if (m_dragMode == 1 && event->button() == Qt::LeftButton) m_dragMode = 0;
+  if (m_dragMode == 3 && event->button() == Qt::LeftButton) {
+    const QPoint q = event->position().toPoint();
+    EndBarLineDrag(CPoint(q.x(), q.y()));
+    return;
+  }
   if (!m_tracking || event->button() != Qt::LeftButton) {
     CView::mouseReleaseEvent(event);
     return;

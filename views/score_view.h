@@ -31,7 +31,10 @@
 #include "views/score_layout.h"
 
 class CQVX20Doc;
+class CEvent2;
+class CQVXSymbol;
 class QRubberBand;
+class QMouseEvent;
 
 // While it lives the selected events' notes show unselected (pages print plainly); they
 // are selected again when it goes, also when printing is given up half way.
@@ -146,6 +149,47 @@ public:
   void NoteEntryClick(CPoint device, bool shift);
   int GetDragMode() const { return m_dragMode; }
 
+  // The other left-button tools; SelectClick is false when the press starts a rubber band.
+  bool SelectClick(UINT flags, CPoint device);
+  void PlaceSymbolClick(UINT flags, CPoint device);
+  void MarkEventClick(UINT flags, CPoint device);
+  void NoteEffectClick(UINT flags, CPoint device);
+  // The right button, the context menu (client point; from the keyboard at the caret) and
+  // the double click.
+  void OnRButtonDown(UINT flags, CPoint device);
+  void OnContextMenu(CPoint client, bool keyboard);
+  void OnLButtonDblClk(UINT flags, CPoint device);
+  // A bar-line drag ends at the device point.
+  void EndBarLineDrag(CPoint device);
+  int GetGrabbedBar() const { return m_grabbedBar; }
+  CNote2* GetEditedNote() const { return m_editedNote; }
+
+  static constexpr UINT kCmdEditBarlines = 32915, kCmdEditNote = 32917, kCmdSymbolEdit = 32952,
+                        kCmdSaveRepeat = 32955, kCmdDeleteMeasure = 32989, kCmdInsertMeasure = 32990,
+                        kCmdPlayOneRepeat = 32996, kCmdChangeNote = 32999, kCmdFretboardDiagram = 33005,
+                        kCmdKeySignature = 33044, kCmdEnharmonic = 33046, kCmdAutoStrum = 33083,
+                        kCmdShuffle = 33084, kCmdResetStems = 33085;
+
+  // Drag and drop.
+  struct DropDecision {
+    enum Kind { Refuse, ChordNotes, ChordSymbol, LeaveToSource, ReturnDefault, Paste } kind;
+    int effect;
+  };
+  // What a drop does: the song edited, the formats offered, whether the payload came from
+  // this view, Ctrl, the default effect and the tablature line under the point.
+  static DropDecision DecideDrop(bool editing, bool chord, bool data, bool sameView, bool ctrl, int defaultEffect,
+                                 int line);
+  // A drop of a payload at a device point; the effect.
+  int DropPayload(bool chord, const std::vector<std::uint8_t>& bytes, CPoint device, bool ctrl, int defaultEffect);
+  // Drag-over feedback: the caret and insert tick follow the point, the status shows it.
+  void DragOverAt(CPoint device);
+  // The identity a drag of this view carries: unique among the views of running programs.
+  std::int32_t GetSourceId() const;
+  static std::int32_t MakeSourceId(std::uint32_t pid, std::uint32_t serial);
+  // A bar's width after a bar-line drag of dxDevice pixels at a zoom, kept at minWidth or more.
+  static int DraggedBarWidth(int width, int dxDevice, int zoom, int minWidth);
+  static UINT MouseFlags(const QMouseEvent* event);
+
   // File > Print and Print Preview: the song's pages as they print.
   static constexpr UINT kCmdPrint = 57607, kCmdPrintPreview = 57609;
   void OnFilePrint();
@@ -173,8 +217,33 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  // Modal dialogs the tools open (tests answer them).
+  virtual int RunBendDialog();
+  virtual bool AskReplaceBend();
+  virtual int PickFret(QPoint screen);
 
 private:
+  void RegisterEditCommands();
+  CEvent2* EventNear(CPoint logical, int string, int* track, int* index);
+  static void SelectOnlyNote(CEvent2& e, int string);
+  void ClearSelectionForClick();
+  CQVXSymbol* HandleHit(CPoint device) const;
+  std::unique_ptr<CQVXSymbol> ClonePrototype();
+  void MoveTrackedSymbols(CQVXSymbol& tracked, bool copy);
+  void DragSelection();
+  void PopupMenu(UINT menu, int index, QPoint screen, bool viewOwned);
+  void EditBar(int barIndex, UINT startPage);
+  void OnEditNote();
+  void OnMeasure(bool insert);
+  bool IsEditedNoteAlive() const;
+
   void SyncScrollBars();
   void UpdateAllViews(LPARAM hint);
   bool IsSelectTool() const;
@@ -211,6 +280,14 @@ private:
   std::unique_ptr<CScoreKeys> m_keys;
   int m_dragMode = 0;
   CPoint m_pressPoint, m_dragAnchor;
+  CPoint m_rightClick;
+  int m_grabbedBar = -1;
+  mutable std::int32_t m_sourceId = 0;
+  bool m_dragging = false, m_movePending = false;
+  bool m_flipText = false;
+  bool m_handledRight = false;  // the press opened (or chose not to open) its own menu
+  CEvent2* m_editedEvent = nullptr;
+  CNote2* m_editedNote = nullptr;
 
   QScrollBar* m_hbar = nullptr;
   QScrollBar* m_vbar = nullptr;

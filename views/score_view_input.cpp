@@ -10,6 +10,7 @@
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "views/score_view.h"
+#include "platform/ui/mouse_loop.h"
 #include "views/song_printing.h"
 
 namespace {
@@ -113,11 +114,15 @@ bool CQVX20View::LeftPressForTool(CPoint device, bool shift) {
   }
   if (!doc->IsEditing()) return false;
   doc->SetNeedsCompile(1);
-  if (GetToolKind() == 0) {
-    NoteEntryClick(device, shift);
-    return true;
+  const UINT flags = KeyStateFlags() | MK_LBUTTON | (shift ? MK_SHIFT : 0);
+  switch (GetToolKind()) {
+    case 0: NoteEntryClick(device, shift); return true;
+    case 1: return SelectClick(flags, device);
+    case 2: case 6: PlaceSymbolClick(flags, device); return true;
+    case 3: MarkEventClick(flags, device); return true;
+    case 4: case 7: NoteEffectClick(flags, device); return true;
+    default: return false;
   }
-  return false;
 }
 
 void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
