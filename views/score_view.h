@@ -166,7 +166,7 @@ public:
 
   static constexpr UINT kCmdEditBarlines = 32915, kCmdEditNote = 32917, kCmdSymbolEdit = 32952,
                         kCmdSaveRepeat = 32955, kCmdDeleteMeasure = 32989, kCmdInsertMeasure = 32990,
-                        kCmdPlayOneRepeat = 32996, kCmdChangeNote = 32999, kCmdFretboardDiagram = 33005,
+                        kCmdPlayOneRepeat = 32996, kCmdChangeNote = 32999,
                         kCmdKeySignature = 33044, kCmdEnharmonic = 33046, kCmdAutoStrum = 33083,
                         kCmdShuffle = 33084, kCmdResetStems = 33085;
 

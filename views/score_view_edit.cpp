@@ -68,6 +68,13 @@ int EditedVoice(const CQVX20Doc& doc) {
   return doc.GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc.GetCurrentVoice() : 0;
 }
 
+// A chord's event goes in at the insert position as a copy.
+void InsertChordEvent(CQVX20Doc* doc, std::unique_ptr<CEvent2> event) {
+  if (!doc || !event || event->GetNoteCount() == 0) return;
+  const CNote2* n = event->GetNoteAt(0);
+  doc->InsertNoteAt(n->GetString(), std::max(0, n->GetFret()), 0, CQVX20Doc::kInsertNote, event.get());
+}
+
 // The fixed bend shapes by amount 0-6.
 constexpr int kBendFirst[7] = {0, 16, 32, 63, 63, 95, 127};
 constexpr int kBendSecond[7] = {64, 64, 64, 64, 64, 32, 0};
@@ -615,6 +622,8 @@ void CQVX20View::OnContextMenu(CPoint client, bool keyboard) {
 
 void CQVX20View::RegisterEditCommands() {
   setAcceptDrops(true);
+  static const bool hooked = (CQVXChord::SetInsertHook(&InsertChordEvent), true);
+  (void)hooked;
   m_commandMap.On(kCmdEditBarlines, [this] {
     if (CQVX20Doc* doc = GetSong()) EditBar(doc->GetCurrentBar(), 0);
   });
@@ -695,7 +704,6 @@ void CQVX20View::RegisterEditCommands() {
   // Playing one repeat is not offered.
   m_commandMap.On(kCmdPlayOneRepeat, [] {});
   m_commandMap.OnUpdate(kCmdPlayOneRepeat, [](CCmdUI& ui) { ui.Enable(false); });
-  m_commandMap.OnUpdate(kCmdFretboardDiagram, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 bool CQVX20View::IsEditedNoteAlive() const {

@@ -1,0 +1,342 @@
+// Editing in the score view and on the fretboard pane: drops of selections and chords,
+// good and damaged; the drop rules; bar-line drags; the fretboard's tables, cells and
+// keys; the pane's counts and its notes put in from the neck.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "app/startup_dialog.h"
+#include "model/chord.h"
+#include "model/document.h"
+#include "model/note.h"
+#include "model/qvx_data.h"
+#include "model/tab_track.h"
+#include "platform/core/profile.h"
+#include "platform/midi/capture_driver.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/drag_data.h"
+#include "platform/ui/mouse_loop.h"
+#include "views/fret_view.h"
+#include "views/module_fret_wnd.h"
+#include "views/score_view.h"
+
+namespace {
+using Decision = CQVX20View::DropDecision;
+
+TEST(ScoreDropRules, Table) {
+  struct Case {
+    bool editing, chord, data, same, ctrl;
+    int def, line;
+    Decision::Kind kind;
+    int effect;
+  };
+  const Case cases[] = {
+      {false, false, true, false, false, DROPEFFECT_MOVE, 10, Decision::Refuse, DROPEFFECT_NONE},
+      {true, false, false, false, false, DROPEFFECT_MOVE, 10, Decision::Refuse, DROPEFFECT_NONE},
+      {true, true, false, false, false, DROPEFFECT_MOVE, -4, Decision::ChordNotes, DROPEFFECT_COPY},
+      {true, true, false, false, false, DROPEFFECT_MOVE, 54, Decision::ChordNotes, DROPEFFECT_COPY},
+      {true, true, false, false, false, DROPEFFECT_MOVE, -5, Decision::ChordSymbol, DROPEFFECT_COPY},
+      {true, true, false, false, false, DROPEFFECT_MOVE, 55, Decision::ChordSymbol, DROPEFFECT_COPY},
+      {true, false, true, true, false, DROPEFFECT_MOVE, 10, Decision::LeaveToSource, DROPEFFECT_MOVE},
+      {true, false, true, true, true, DROPEFFECT_MOVE | DROPEFFECT_COPY, 10, Decision::ReturnDefault,
+       DROPEFFECT_MOVE | DROPEFFECT_COPY},
+      {true, false, true, true, true, DROPEFFECT_COPY, 10, Decision::Paste, DROPEFFECT_COPY},
+      {true, false, true, false, false, DROPEFFECT_MOVE, 10, Decision::Paste, DROPEFFECT_COPY},
+  };
+  for (const Case& c : cases) {
+    const Decision d = CQVX20View::DecideDrop(c.editing, c.chord, c.data, c.same, c.ctrl, c.def, c.line);
+    EXPECT_EQ(d.kind, c.kind) << c.line << " " << c.same << c.ctrl;
+    EXPECT_EQ(d.effect, c.effect);
+  }
+}
+
+TEST(ScoreDropRules, SourceIdsOfTwoProgramsDiffer) {
+  // The same view serial in two processes, and two views of one process.
+  EXPECT_NE(CQVX20View::MakeSourceId(1234, 1), CQVX20View::MakeSourceId(1235, 1));
+  EXPECT_NE(CQVX20View::MakeSourceId(1234, 1), CQVX20View::MakeSourceId(1234, 2));
+  EXPECT_NE(CQVX20View::MakeSourceId(4194303, 1023), CQVX20View::MakeSourceId(4194302, 1023));
+}
+
+TEST(ScoreBarLineDrag, DeviceDistanceBecomesLogicalAndTheWidthStaysPositive) {
+  // 1440 units are zoom pixels: 14.4 units a pixel at 100, about 10.8 at 133.
+  EXPECT_EQ(CQVX20View::DraggedBarWidth(1500, 10, 100, 480), 1644);
+  EXPECT_NEAR(CQVX20View::DraggedBarWidth(1500, 30, 133, 480), 1500 + 325, 2);
+  EXPECT_EQ(CQVX20View::DraggedBarWidth(1500, -1000, 100, 480), 480);
+  EXPECT_GT(CQVX20View::DraggedBarWidth(100, -1000, 133, 0), 0);
+}
+
+TEST(Fretboard, FretTablesOfBothNecks) {
+  CFretboardWnd board;
+  const int chord[] = {36, 79, 120, 159, 196, 231, 264, 296, 327, 357, 386, 414, 441,
+                       467, 492, 516, 539, 561, 582, 602, 621, 639, 656, 672, 687};
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(board.GetFretX()[static_cast<std::size_t>(i)], chord[i]) << i;
+  CModuleFretWnd neck;
+  neck.SetFretPositions(35, true, 20);
+  const int pane[] = {35, 70, 104, 137, 169, 200, 230, 259, 287, 314, 340, 365, 389,
+                      412, 434, 455, 475, 495, 515, 535, 555, 575, 595, 615, 635};
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_EQ(neck.GetFretX()[static_cast<std::size_t>(i)], pane[i]) << i;
+    const int left = i == 0 ? pane[0] / 2 - 9 : pane[i - 1] + (pane[i] - pane[i - 1]) / 2 - 9;
+    EXPECT_EQ(neck.GetMarkerX()[static_cast<std::size_t>(i)], left) << i;
+  }
+}
+
+TEST(Fretboard, HitTestEdges) {
+  CFretboardWnd board;
+  int s = -1, f = -1;
+  board.HitTest(s, f, QPoint(2, 3));
+  EXPECT_EQ(std::make_pair(s, f), std::make_pair(0, 0));
+  board.HitTest(s, f, QPoint(2000, 300));
+  EXPECT_EQ(std::make_pair(s, f), std::make_pair(5, 24));
+  board.SetStartFret(5);
+  board.HitTest(s, f, QPoint(0, 20));
+  EXPECT_EQ(std::make_pair(s, f), std::make_pair(1, 5));
+}
+
+TEST(Fretboard, DragPostsPairsAndTheReleaseComesLast) {
+  CFretboardWnd board;
+  board.resize(700, 120);
+  std::vector<std::pair<UINT, WPARAM>> got;
+  board.m_onCell = [&](UINT m, WPARAM w, LPARAM) { got.push_back({m, w}); };
+  auto send = [&](QEvent::Type t, int x, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(t, QPointF(x, 20), QPointF(x, 20), b, held, Qt::NoModifier);
+    QApplication::sendEvent(&board, &e);
+  };
+  send(QEvent::MouseButtonPress, 50, Qt::RightButton, Qt::RightButton);  // fret 1, string 1
+  ASSERT_EQ(got.size(), 1u);  // the press comes at once
+  send(QEvent::MouseMove, 100, Qt::NoButton, Qt::RightButton);          // fret 2
+  send(QEvent::MouseMove, 140, Qt::NoButton, Qt::RightButton);          // fret 3
+  send(QEvent::MouseButtonRelease, 140, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(got.size(), 1u);  // the rest is queued
+  QApplication::processEvents();
+  using W = CFretboardWnd;
+  const std::vector<std::pair<UINT, WPARAM>> want = {
+      {W::kMsgPress, W::PackCell(1, 1, false, 1)},  {W::kMsgRelease, W::PackCell(1, 1, true, 1)},
+      {W::kMsgPress, W::PackCell(1, 2, true, 1)},   {W::kMsgRelease, W::PackCell(1, 2, true, 1)},
+      {W::kMsgPress, W::PackCell(1, 3, true, 1)},   {W::kMsgRelease, W::PackCell(1, 3, false, 1)},
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(W::PackCell(5, 24, true, 1), 0x11185u);
+}
+
+TEST(FretPaneRules, MarkerSprites) {
+  struct Case {
+    unsigned char glyph;
+    bool open;
+    int hand, sprite;
+  };
+  const Case cases[] = {
+      {'0', false, 1, 14}, {'4', false, 1, 18}, {'+', false, 1, 12}, {208, false, 1, 12}, {'-', false, 1, 11},
+      {207, false, 1, 11}, {'a', false, 1, 10}, {'i', false, 1, 9},  {'m', false, 1, 8},   {'p', false, 1, 7},
+      {'x', false, 1, 20}, {'p', true, 1, 20},  {'2', true, 1, 16},  {'0', false, 0, 0},   {'3', false, 0, 3},
+      {'T', false, 0, 5},  {'x', true, 0, 0},   {'p', false, 0, 6},  {0, false, 0, 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FretMarkerSprite(c.glyph, c.open, c.hand), c.sprite) << int(c.glyph);
+}
+
+TEST(FretPaneRules, KeysTypeMarks) {
+  struct Case {
+    int key;
+    const char* text;
+    bool keypad;
+    char mark;
+  };
+  const Case cases[] = {
+      {Qt::Key_P, "P", false, 'p'},   {Qt::Key_P, "p", false, 'p'},     {Qt::Key_A, "A", false, 'a'},
+      {Qt::Key_T, "t", false, 'T'},   {Qt::Key_U, "U", false, '+'},     {Qt::Key_D, "d", false, '-'},
+      {Qt::Key_3, "3", true, '3'},    {Qt::Key_Up, "", false, '+'},     {Qt::Key_Down, "", false, '-'},
+      {Qt::Key_Plus, "+", true, '+'}, {Qt::Key_Minus, "-", true, '-'},  {Qt::Key_F1, "", false, 0},
+      {Qt::Key_F5, "", false, 0},     {Qt::Key_F6, "", false, 0},       {Qt::Key_Insert, "", false, 0},
+      {Qt::Key_9, "9", true, 0},      {Qt::Key_X, "x", false, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FretKeyToMark(c.key, QString::fromLatin1(c.text), c.keypad), c.mark) << c.text;
+}
+
+class ScoreEditTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMidiDriver(midi);
+    SetProfilePath(dir.filePath("profile.ini").toStdString());
+    CDialog::s_modalHook = [](CDialog& d) {
+      if (d.GetTemplateId() == CStartupDlg::IDD) d.PressButton(CStartupDlg::IDC_NEW);
+    };
+    WriteProfileInt("Tip", "StartUp", 0);
+    app = std::make_unique<CQVX20App>();
+    EXPECT_TRUE(app->InitInstance());
+    frame = dynamic_cast<CChildFrame*>(app->GetMainFrame()->GetChildFrames().front());
+    frame->GetSubWindow()->resize(1000, 700);
+    QApplication::processEvents();
+    view = frame->GetScoreView();
+    doc = dynamic_cast<CQVX20Doc*>(view->GetDocument());
+    pane = dynamic_cast<CFretView*>(doc->FindFretView());
+    for (int i = 0; i < 3; ++i) doc->AppendMeasure();
+    doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  }
+  void TearDown() override {
+    app.reset();
+    QApplication::processEvents();
+    CDialog::s_modalHook = nullptr;
+    SetProfilePath("");
+    SetMidiDriver(nullptr);
+  }
+  // The device point of a tick on a line (tenths of a string) of track 0.
+  CPoint At(int tick, int line) {
+    const CScoreLayout& l = view->Relayout();
+    CPoint p = l.PointFromTick(tick, line, true, 0);
+    p.y += l.GetTracks()[0].origin;
+    return l.GetMapping().ToDevice(p);
+  }
+  // (tick, string, fret) of every note of track 0's first voice.
+  std::vector<std::tuple<int, int, int>> Notes() {
+    std::vector<std::tuple<int, int, int>> out;
+    for (const auto& e : *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))
+      for (int i = 0; !e->IsRest() && i < e->GetNoteCount(); ++i)
+        out.push_back({static_cast<int>(e->GetStartTick()), e->GetNoteAt(i)->GetString(), e->GetNoteAt(i)->GetFret()});
+    return out;
+  }
+  std::vector<std::uint8_t> SelectionPayload(std::int32_t id) {
+    doc->SetInsertTick(0);
+    doc->InsertNoteAt(2, 5, 0, CQVX20Doc::kInsertNote, nullptr);
+    doc->ClearEventSelection(1);
+    CEvent2* e = (*dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))[0].get();
+    doc->SelectEvent(e, 1);
+    return doc->WriteSelectionData(id, 0);
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<CCaptureMidiDriver> midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1));
+  std::unique_ptr<CQVX20App> app;
+  CChildFrame* frame = nullptr;
+  CQVX20View* view = nullptr;
+  CQVX20Doc* doc = nullptr;
+  CFretView* pane = nullptr;
+};
+}  // namespace
+
+TEST_F(ScoreEditTest, OnlyAWellFormedDropChangesTheSong) {
+  ASSERT_TRUE(doc->IsEditing());
+  const std::vector<std::uint8_t> good = SelectionPayload(12345);
+  std::vector<std::uint8_t> truncated(good.begin(), good.end() - 4);
+  std::vector<std::uint8_t> oversized = good;
+  oversized[12] = oversized[13] = oversized[14] = 0xFF;
+  oversized[15] = 0x7F;
+  CQVXChord chordSymbol;
+  for (int i = 0; i < 6; ++i) chordSymbol.SetString(i, {static_cast<std::uint8_t>(50 + i), 0, 0, 0});
+  std::vector<std::uint8_t> wrongType = chordSymbol.WriteDragPayload();
+  wrongType[0] ^= 0x55;
+  struct Case {
+    const char* name;
+    bool chord;
+    const std::vector<std::uint8_t>* bytes;
+    bool changes;
+  };
+  const Case cases[] = {{"truncated", false, &truncated, false},
+                        {"oversized count", false, &oversized, false},
+                        {"wrong type byte", true, &wrongType, false},
+                        {"well-formed", false, &good, true}};
+  const CPoint bar2 = At(1920 + 480, 20);
+  for (const Case& c : cases) {
+    const auto before = Notes();
+    view->DragOverAt(bar2);
+    view->DropPayload(c.chord, *c.bytes, bar2, false, DROPEFFECT_MOVE);
+    EXPECT_EQ(Notes() != before, c.changes) << c.name;
+  }
+  // The pasted note sits at the drop's tick with its fret.
+  const auto notes = Notes();
+  EXPECT_EQ(notes.size(), 2u);
+  EXPECT_EQ(std::get<2>(notes.back()), 5);
+  EXPECT_GE(std::get<0>(notes.back()), 1920);
+}
+
+TEST_F(ScoreEditTest, ADropFromThisViewIsLeftToItUnlessCtrlCopies) {
+  const std::vector<std::uint8_t> own = SelectionPayload(view->GetSourceId());
+  const auto before = Notes();
+  const CPoint bar2 = At(1920, 20);
+  view->DragOverAt(bar2);
+  EXPECT_EQ(view->DropPayload(false, own, bar2, false, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(Notes(), before);
+  EXPECT_EQ(view->DropPayload(false, own, bar2, true, DROPEFFECT_COPY), DROPEFFECT_COPY);
+  EXPECT_EQ(Notes().size(), before.size() + 1);
+  EXPECT_EQ(Notes().front(), before.front());  // the copy leaves the first where it was
+}
+
+TEST_F(ScoreEditTest, AChordOnTheLinesBecomesNotesOffThemADiagram) {
+  CQVXChord c;
+  const std::uint8_t notes[] = {0, 0, 0, 52, 47, 40};  // E minor's lowest three strings
+  for (int i = 0; i < 6; ++i) c.SetString(i, {notes[i], 0, 0, 0});
+  const std::vector<std::uint8_t> bytes = c.WriteDragPayload();
+  EXPECT_EQ(view->DropPayload(true, bytes, At(960, 20), false, DROPEFFECT_MOVE), DROPEFFECT_COPY);
+  EXPECT_EQ(Notes().size(), 3u);
+  auto chordSymbols = [&] {
+    std::vector<CQVXSymbol*> out;
+    for (const auto& bar : doc->GetBars())
+      for (int i = 0; i < bar->GetSymbols().GetCount(); ++i)
+        if (dynamic_cast<CQVXChord*>(bar->GetSymbols().GetAt(i))) out.push_back(bar->GetSymbols().GetAt(i));
+    return out;
+  };
+  EXPECT_TRUE(chordSymbols().empty());
+  EXPECT_EQ(view->DropPayload(true, bytes, At(480, -40), false, DROPEFFECT_MOVE), DROPEFFECT_COPY);
+  ASSERT_EQ(chordSymbols().size(), 1u);
+  EXPECT_EQ(chordSymbols()[0]->GetSize(), CSize(500, -500));
+  EXPECT_EQ(Notes().size(), 3u);
+}
+
+TEST_F(ScoreEditTest, APaneReleasePutsTheNoteInAndCountsIt) {
+  ASSERT_NE(pane, nullptr);
+  using W = CFretboardWnd;
+  doc->SetInsertTick(0);
+  EXPECT_EQ(pane->OnFretboardRelease(W::PackCell(1, 3, true, 0), 0), 0);  // a drag's release
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_EQ(pane->OnFretboardRelease(W::PackCell(1, 3, false, 0), MK_SHIFT), 1);
+  EXPECT_EQ(pane->OnFretboardRelease(W::PackCell(3, 2, false, 0), MK_SHIFT), 1);
+  const auto notes = Notes();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(std::get<0>(notes[0]), std::get<0>(notes[1]));  // one chord
+  EXPECT_EQ(pane->GetCount(1, 3), 1);
+  EXPECT_EQ(pane->GetCount(3, 2), 1);
+  pane->OnUpdate(nullptr, 0, nullptr);  // a full recount agrees
+  EXPECT_EQ(pane->GetCount(1, 3), 1);
+  EXPECT_EQ(pane->GetCount(3, 2), 1);
+  pane->UpdateNoteCount(1, 3, "D", false);
+  EXPECT_EQ(pane->GetCount(1, 3), 0);
+}
+
+TEST_F(ScoreEditTest, FretButtonsStopAtTheirEnds) {
+  for (int i = 0; i < 20; ++i) pane->OnCommandId(CFretView::kCmdFretUp);
+  EXPECT_EQ(pane->GetFirstFret(), 15);
+  EXPECT_EQ(pane->GetNeck()->GetStartFret(), 15);
+  for (int i = 0; i < 20; ++i) pane->OnCommandId(CFretView::kCmdFretDown);
+  EXPECT_EQ(pane->GetFirstFret(), 0);
+  pane->OnCommandId(CFretView::kCmdRightHand);
+  EXPECT_EQ(pane->GetHand(), 1);
+}
+
+TEST_F(ScoreEditTest, OutsideEditingAReleaseSoundsAndLeavesNoMarker) {
+  doc->ToggleEditing();
+  using W = CFretboardWnd;
+  pane->OnFretboardPress(W::PackCell(0, 5, false, 0), 0);
+  EXPECT_EQ(pane->GetNeck()->GetShownSprite(0, 5), CModuleFretWnd::kPlainNote);
+  EXPECT_EQ(pane->OnFretboardRelease(W::PackCell(0, 5, false, 0), 0), 0);
+  EXPECT_EQ(pane->GetNeck()->GetShownSprite(0, 5), -1);
+  EXPECT_TRUE(Notes().empty());
+}
+
+TEST_F(ScoreEditTest, DeleteAcrossBarsKeepsTheHeadings) {
+  for (int bar = 0; bar < 3; ++bar) {
+    doc->SetInsertTick(bar * 1920);
+    doc->InsertNoteAt(0, 3, 0, CQVX20Doc::kInsertNote, nullptr);
+  }
+  doc->ClearEventSelection(1);
+  for (const auto& e : *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))
+    if (!e->IsRest()) doc->SelectEvent(e.get(), 0);
+  doc->SelectSymbol(doc->GetTitleText(), 0);
+  view->OnCmdMsg(33088, nullptr);
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_NE(doc->GetTitleText(), nullptr);
+}
