@@ -235,6 +235,7 @@ private:
   static void SelectOnlyNote(CEvent2& e, int string);
   void ClearSelectionForClick();
   CQVXSymbol* HandleHit(CPoint device) const;
+  bool HandledBySelect(UINT flags, CPoint device);
   std::unique_ptr<CQVXSymbol> ClonePrototype();
   void MoveTrackedSymbols(CQVXSymbol& tracked, bool copy);
   void DragSelection();

@@ -55,14 +55,7 @@ constexpr int kMinBandPixels = 10;  // a smaller graphic is not placed
 constexpr CSize kChordSize{500, -500};
 constexpr int kLoopMarkerTicks = 15;
 
-UINT Flags(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
-  UINT k = 0;
-  if (m & Qt::ShiftModifier) k |= MK_SHIFT;
-  if (m & Qt::ControlModifier) k |= MK_CONTROL;
-  if (b & Qt::LeftButton) k |= MK_LBUTTON;
-  if (b & Qt::RightButton) k |= MK_RBUTTON;
-  return k;
-}
+UINT Flags(Qt::KeyboardModifiers m, Qt::MouseButtons b) { return KeyStateFlagsOf(m, b); }
 
 int EditedVoice(const CQVX20Doc& doc) {
   return doc.GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc.GetCurrentVoice() : 0;
@@ -150,6 +143,13 @@ CQVXSymbol* CQVX20View::HandleHit(CPoint device) const {
   for (CQVXSymbol* s : doc->GetSelectedSymbols())
     if (s->HitTestHandles(device) != -1) return s;
   return nullptr;
+}
+
+bool CQVX20View::HandledBySelect(UINT flags, CPoint device) {
+  // A press on a handle of a selected symbol moves or resizes it, whatever the tool.
+  if (!HandleHit(device)) return false;
+  SelectClick(flags, device);
+  return true;
 }
 
 std::unique_ptr<CQVXSymbol> CQVX20View::ClonePrototype() {
@@ -331,11 +331,7 @@ void CQVX20View::DragSelection() {
 
 void CQVX20View::PlaceSymbolClick(UINT flags, CPoint device) {
   CQVX20Doc* doc = GetSong();
-  if (!doc) return;
-  if (HandleHit(device)) {
-    SelectClick(flags, device);
-    return;
-  }
+  if (!doc || HandledBySelect(flags, device)) return;
   Relayout();
   const CPoint p = m_layout.GetMapping().ToLogical(device);
   const int track = std::max(0, m_layout.TrackAtPoint(p));
@@ -404,11 +400,7 @@ void CQVX20View::MarkEventClick(UINT, CPoint device) {
 
 void CQVX20View::NoteEffectClick(UINT flags, CPoint device) {
   CQVX20Doc* doc = GetSong();
-  if (!doc) return;
-  if (HandleHit(device)) {
-    SelectClick(flags, device);
-    return;
-  }
+  if (!doc || HandledBySelect(flags, device)) return;
   Relayout();
   const CPoint p = m_layout.GetMapping().ToLogical(device);
   const int string = std::clamp(m_layout.StringAtPoint(p), 0, 5);

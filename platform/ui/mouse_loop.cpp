@@ -60,9 +60,9 @@ public:
 CMouseLoopFilter* g_running = nullptr;
 }  // namespace
 
-UINT KeyStateFlags() {
-  const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-  const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+UINT KeyStateFlags() { return KeyStateFlagsOf(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons()); }
+
+UINT KeyStateFlagsOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   UINT flags = 0;
   if (m & Qt::ShiftModifier) flags |= MK_SHIFT;
   if (m & Qt::ControlModifier) flags |= MK_CONTROL;

@@ -4,6 +4,8 @@
 // caller's code waits until the button goes up or the user cancels.
 #include <functional>
 
+#include <QtCore/qnamespace.h>
+
 #include "platform/core/geometry.h"
 #include "platform/core/types.h"
 
@@ -21,6 +23,8 @@ constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 // The flags of the keys held now.
 UINT KeyStateFlags();
+// The flags of modifiers and buttons.
+UINT KeyStateFlagsOf(Qt::KeyboardModifiers m, Qt::MouseButtons b);
 
 struct MouseLoopEvent {
   enum Kind { Move, LeftUp };
