@@ -220,8 +220,10 @@ public:
   // The drag payload of the selection (sorted first), for a drag that starts on baseTrack.
   std::vector<std::uint8_t> WriteSelectionData(std::int32_t sourceId, std::int32_t baseTrack);
   // Pastes a drop's payload, or the copy buffer when drop is null, at the insert tick of
-  // the current track.
-  void PasteData(const CDropData* drop);
+  // the current track. 1 when every event of the edited voices was placed (or there was
+  // nothing to paste); 0 when the payload was damaged, a question was answered No or a
+  // track was missing.
+  int PasteData(const CDropData* drop);
   // The event of the voice and track whose span holds tick: 1 (string < 0) or whether it
   // has a note on the string, tick moved to its start. 0 for none or a rest, with index
   // where the search stopped (the rest, or the event count); index untouched when the bar
@@ -345,6 +347,11 @@ public:
   // The loop (null: loop 0) becomes current, its play list is rebuilt, the score view
   // starts at its bar; a song that plays stops first. Hint 5.
   void SelectLoop(CQVXRepeat* loop);
+  // Appends a saved loop, which becomes this song's; returns it.
+  CQVXRepeat* AddLoop(std::unique_ptr<CQVXRepeat> loop);
+  // Deletes saved loop index (loop 0 stays); when it is the current loop, playback stops
+  // and loop 0 becomes current before it goes. False when there is no such saved loop.
+  bool DeleteLoop(int index);
   // The play list: the events of every track's voices 1 and 2 that start within the loop
   // (both bounds inclusive, signed). Returns the track count.
   int BuildLoopEventList(CQVXRepeat* loop);

@@ -177,9 +177,9 @@ void CQVX20Doc::OnEditDelete() {
 
 // ---- paste ----
 
-void CQVX20Doc::PasteData(const CDropData* drop) {
+int CQVX20Doc::PasteData(const CDropData* drop) {
   // Outside editing a drop is refused.
-  if (!IsEditing()) return;
+  if (!IsEditing()) return 0;
   ClearEventSelection(1);
 
   std::vector<PasteItem> items;
@@ -187,7 +187,7 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
   if (drop) {
     const std::vector<std::uint8_t>* bytes = drop->GetData(GetDataFormat());
     // A damaged payload pastes nothing.
-    if (!bytes || !ReadQvxData(*bytes, GetCurrentTrack(), this, &payload)) return;
+    if (!bytes || !ReadQvxData(*bytes, GetCurrentTrack(), this, &payload)) return 0;
     for (QvxDataEntry& entry : payload.events) {
       entry.event->ShiftStart(-payload.baseTick);
       items.push_back({entry.event.get(), entry.track - payload.baseTrack});
@@ -195,7 +195,7 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
   } else if (CClipBuffer* buffer = GetSongServices().GetCopyBuffer()) {
     for (const auto& e : buffer->GetEvents()) items.push_back({e.get(), e->GetTrackIndex()});
   }
-  if (items.empty()) return;
+  if (items.empty()) return 1;
 
   int highest = 0;
   for (const PasteItem& item : items) highest = std::max(highest, item.relativeTrack);
@@ -203,7 +203,7 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
   if (needed >= GetTrackCount()) {
     if (AfxMessageBox("Your drop location requires new tracks to be inserted. Do you want to do this?",
                       MB_YESNO | MB_ICONQUESTION) != IDYES)
-      return;
+      return 0;
     const int current = m_currentTrack;
     while (GetTrackCount() <= needed && GetTrackCount() < kMaxTracks) OnTrackAdd();
     if (GetTrackCount() <= needed) OnTrackAdd();  // tells the user of the limit, once
@@ -212,6 +212,9 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
 
   const std::uint32_t insert = static_cast<std::uint32_t>(std::max(0, m_insertTick));
   const int current = m_currentTrack;
+  std::size_t placedCount = 0, wanted = 0;
+  for (const PasteItem& item : items)
+    if (item.event->GetVoice() < CBarInfo2::kEditedVoices) ++wanted;
   for (int k = current; k < GetTrackCount(); ++k) {
     auto* track = dynamic_cast<CTabTrack*>(GetTrack(k));
     if (!track) continue;
@@ -256,6 +259,7 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
         CEvent2* placed = track->InsertEvent(v, std::move(fresh));
         placed->SelectNotesInRect(1, nullptr);
         m_selectedEvents.push_back(placed);
+        ++placedCount;
       }
     }
     ClearSymbolSelection();
@@ -275,6 +279,7 @@ void CQVX20Doc::PasteData(const CDropData* drop) {
     GetSongServices().SetScoreCaret(*this, -1, m_insertTick, m_currentTrack);
   }
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  return placedCount == wanted ? 1 : 0;
 }
 
 // ---- small edit commands ----

@@ -113,6 +113,22 @@ void CQVX20Doc::SelectLoop(CQVXRepeat* loop) {
   UpdateAllViews(nullptr, UpdateHint::Transport);
 }
 
+CQVXRepeat* CQVX20Doc::AddLoop(std::unique_ptr<CQVXRepeat> loop) {
+  if (!loop) return nullptr;
+  auto fresh = std::make_unique<CQVXRepeat>(this);
+  fresh->CopyFrom(*loop);
+  m_loops.push_back(std::move(fresh));
+  return m_loops.back().get();
+}
+
+bool CQVX20Doc::DeleteLoop(int index) {
+  if (index < 1 || index >= static_cast<int>(m_loops.size())) return false;
+  // Playback and the play list let go of the loop before it is freed.
+  if (m_loops[static_cast<std::size_t>(index)].get() == m_pCurrentLoop) SelectLoop(nullptr);
+  m_loops.erase(m_loops.begin() + index);
+  return true;
+}
+
 int CQVX20Doc::BuildLoopEventList(CQVXRepeat* loop) {
   m_playList.clear();
   m_playList.reserve(100);
