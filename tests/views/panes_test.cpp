@@ -2,12 +2,20 @@
 // the piano roll, the velocity lane and the saved loops.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
 #include "dialogs/small_dialogs.h"
 #include "model/clip_buffer.h"
 #include "model/document.h"
@@ -15,6 +23,8 @@
 #include "model/song_services.h"
 #include "model/tab_track.h"
 #include "platform/core/msgbox.h"
+#include "platform/core/profile.h"
+#include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "views/lane_geometry.h"
@@ -520,4 +530,51 @@ TEST_F(PanesTest, SavedLoopsAddEditChooseAndDelete) {
   boxes.answers = {IDNO};
   loops.OnDelete();
   EXPECT_EQ(doc.GetLoops().size(), 3u);
+}
+
+// A picture of the song window with the track overview, the piano roll and the velocity
+// lane, when QVX_SHOT_DIR names a folder:
+//   QVX_SHOT_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb \
+//     build/release/tests/test_views --gtest_filter='*PanesScreenshot*'
+TEST(PanesScreenshot, SongWindowWithTheTrackOverviewAndTheLanes) {
+  const char* dirName = std::getenv("QVX_SHOT_DIR");
+  if (!dirName || !*dirName) GTEST_SKIP() << "QVX_SHOT_DIR names no folder";
+  QTemporaryDir dir;
+  SetMidiDriver(std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1), std::vector<MidiInCaps>(1)));
+  SetProfilePath(dir.filePath("profile.ini").toStdString());
+  WriteProfileInt("Tip", "StartUp", 0);
+  const std::string path = dir.filePath("song.gxw").toStdString();
+  {
+    CQVX20Doc doc;
+    BuildFixtureSong(doc, 16, 3);
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+  }
+  auto app = std::make_unique<CQVX20App>();
+  app->SetCommandLine({path});
+  CDialog::s_modalHook = [](CDialog&) {};  // the tip of the day closes at once
+  ASSERT_TRUE(app->InitInstance());
+  CDialog::s_modalHook = nullptr;
+  auto* f = dynamic_cast<CChildFrame*>(app->GetMainFrame()->GetChildFrames().front());
+  app->GetMainFrame()->resize(1600, 1000);
+  f->GetSubWindow()->setGeometry(0, 0, 1560, 860);
+  auto* doc = dynamic_cast<CQVX20Doc*>(f->GetScoreView()->GetDocument());
+  app->GetMainFrame()->SendCommand(32771);  // Enable Editing: the track panes
+  f->OnPianoRollView();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  auto* overview = dynamic_cast<CQVX20TrackView*>(doc->FindView("CQVX20TrackView"));
+  auto* roll = dynamic_cast<CPianoRollView*>(doc->FindView("CPianoRollView"));
+  ASSERT_TRUE(overview && roll);
+  overview->OnLButtonDown(CPoint(2 * 15 + 2, 17), false);
+  overview->OnMouseMoveTo(CPoint(3 * 15 + 2, 32));
+  overview->OnLButtonUp(CPoint(3 * 15 + 2, 32));
+  f->GetScoreView()->ScrollToBar(0);
+  doc->SetCurrentTrack(0);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QString shot = QDir(dirName).filePath("song-window-panes.png");
+  ASSERT_TRUE(f->GetSubWindow()->grab().save(shot));
+  std::printf("wrote %s\n", shot.toStdString().c_str());
+  app.reset();
+  QApplication::processEvents();
+  SetProfilePath("");
+  SetMidiDriver(nullptr);
 }
