@@ -26,38 +26,7 @@ CPianoRollView::CPianoRollView() {
   m_commandMap.On(kCmdDelete, [this] { OnDelete(); });
 }
 
-CQVX20Doc* CPianoRollView::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
-
 CNote2* CPianoRollView::GetSelectedNote() const { return m_selected ? CNote2::FromSerial(m_selected) : nullptr; }
-
-void CPianoRollView::FollowScore() {
-  CChildFrame* frame = PaneChildFrame(this);
-  CQVX20View* score = frame ? frame->GetScoreView() : nullptr;
-  if (!score) {
-    CQVX20Doc* doc = GetSong();
-    score = doc ? dynamic_cast<CQVX20View*>(doc->FindView("CQVX20View")) : nullptr;
-  }
-  if (!score) return;
-  m_geometry.zoom = score->GetZoom();
-  m_geometry.firstBar = score->GetFirstVisibleBar();
-  m_geometry.xOrigin = score->GetLayout().GetBarsLeft();
-}
-
-void CPianoRollView::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
-  if (height() <= 0) return;
-  switch (static_cast<UpdateHint>(hint)) {
-    case UpdateHint::RedrawAll:
-    case UpdateHint::Transport:
-    case UpdateHint::CurrentTrack:
-    case UpdateHint::Notes: Invalidate(); break;
-    default: break;
-  }
-}
-
-void CPianoRollView::OnPrepareDC(CDC* dc, CPrintInfo*) {
-  dc->SetBkMode(TRANSPARENT);
-  m_geometry.Prepare(dc);
-}
 
 void CPianoRollView::OnDraw(CDC* dc) {
   FollowScore();
@@ -108,9 +77,8 @@ void CPianoRollView::OnLButtonDown(CPoint p, bool shift) {
   CQVX20Doc* doc = GetSong();
   if (!doc || !doc->IsEditing()) return;
   FollowScore();
-  const CPoint lp = m_geometry.ToLogical(p);
-  const int tick = m_geometry.TickAtX(*doc, lp.x);
-  const int string = CLaneGeometry::StringAtY(lp.y);
+  int tick = 0, string = 0;
+  PointToLane(p, &tick, &string);
   if (!shift) doc->ClearEventSelection(1);
   const int trackIndex = doc->GetCurrentTrackIndex();
   CNote2* found = nullptr;
@@ -163,9 +131,8 @@ int CPianoRollView::OnRButtonDown(CPoint p, bool shift) {
   if (!doc) return 0;
   if (!doc->IsEditing()) return 2;
   FollowScore();
-  const CPoint lp = m_geometry.ToLogical(p);
-  const int tick = m_geometry.TickAtX(*doc, lp.x);
-  const int string = CLaneGeometry::StringAtY(lp.y);
+  int tick = 0, string = 0;
+  PointToLane(p, &tick, &string);
   if (!shift) doc->ClearEventSelection(1);
   const int trackIndex = doc->GetCurrentTrackIndex();
   for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {

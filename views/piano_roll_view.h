@@ -4,13 +4,12 @@
 // click, lengthened by dragging its end and moved in time with the arrow keys.
 #include <cstdint>
 
-#include "platform/ui/view.h"
-#include "views/lane_geometry.h"
+#include "views/lane_view.h"
 
 class CNote2;
 class CQVX20Doc;
 
-class CPianoRollView : public CView {
+class CPianoRollView : public CLaneView {
   QVX_DECLARE_CLASS(CPianoRollView, CView)
 public:
   static constexpr UINT kMenu = 238;  // popup 0 "Right Edit", popup 1 "RegRight"
@@ -19,11 +18,6 @@ public:
 
   CPianoRollView();
 
-  CQVX20Doc* GetSong() const;
-  // The score's zoom, first visible bar and bar origin (as the last paint took them).
-  const CLaneGeometry& GetGeometry() const { return m_geometry; }
-  // Takes them from the score view now.
-  void FollowScore();
   CNote2* GetSelectedNote() const;
   bool IsDragging() const { return m_dragging; }
   // Ticks before a note's end in which a press takes its end.
@@ -39,8 +33,6 @@ public:
   void OnDelete();
   void OnNoteEdit();
 
-  void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override;
-  void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
   void OnDraw(CDC* dc) override;
 
 protected:
@@ -54,6 +46,5 @@ private:
   void SelectNote(CNote2* note);
 
   bool m_dragging = false;
-  CLaneGeometry m_geometry;
   std::uint64_t m_selected = 0;  // the note's serial: a deleted note is found no more
 };

@@ -19,40 +19,7 @@ constexpr int kVelocityPenWidth = 10;
 
 CVelocityView::CVelocityView() { setMinimumSize(0, 0); }
 
-CQVX20Doc* CVelocityView::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
-
-void CVelocityView::FollowScore() {
-  CChildFrame* frame = PaneChildFrame(this);
-  CQVX20View* score = frame ? frame->GetScoreView() : nullptr;
-  if (!score) {
-    CQVX20Doc* doc = GetSong();
-    score = doc ? dynamic_cast<CQVX20View*>(doc->FindView("CQVX20View")) : nullptr;
-  }
-  if (!score) return;
-  m_geometry.zoom = score->GetZoom();
-  CQVX20Doc* doc = GetSong();
-  const int last = doc ? std::max(0, doc->GetBarCount() - 1) : 0;
-  m_geometry.firstBar = std::min(score->GetFirstVisibleBar(), last);
-  m_geometry.xOrigin = score->GetLayout().GetBarsLeft();
-}
-
 int CVelocityView::GetLogicalHeight() const { return -m_geometry.ToLogical(CPoint(0, height())).y; }
-
-void CVelocityView::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
-  if (height() <= 0) return;
-  switch (static_cast<UpdateHint>(hint)) {
-    case UpdateHint::RedrawAll:
-    case UpdateHint::Transport:
-    case UpdateHint::CurrentTrack:
-    case UpdateHint::Notes: Invalidate(); break;
-    default: break;
-  }
-}
-
-void CVelocityView::OnPrepareDC(CDC* dc, CPrintInfo*) {
-  dc->SetBkMode(TRANSPARENT);
-  m_geometry.Prepare(dc);
-}
 
 void CVelocityView::OnDraw(CDC* dc) {
   FollowScore();

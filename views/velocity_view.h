@@ -4,19 +4,15 @@
 // the velocity of every note under it.
 #include <vector>
 
-#include "platform/ui/view.h"
-#include "views/lane_geometry.h"
+#include "views/lane_view.h"
 
 class CQVX20Doc;
 
-class CVelocityView : public CView {
+class CVelocityView : public CLaneView {
   QVX_DECLARE_CLASS(CVelocityView, CView)
 public:
   CVelocityView();
 
-  CQVX20Doc* GetSong() const;
-  const CLaneGeometry& GetGeometry() const { return m_geometry; }
-  void FollowScore();
   // The lane's height in twips.
   int GetLogicalHeight() const;
   const std::vector<VelocitySample>& GetSamples() const { return m_samples; }
@@ -29,8 +25,6 @@ public:
   // edited voice with all voices shown). The number of notes changed.
   int ApplyCurve(int firstBar, int lastBar);
 
-  void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override;
-  void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
   void OnDraw(CDC* dc) override;
 
 protected:
@@ -41,7 +35,6 @@ protected:
 private:
   std::vector<VelocitySample> m_samples;
   std::vector<CPoint> m_curvePoints;  // where the samples were drawn, lane units
-  CLaneGeometry m_geometry;
   int m_endBar = 0;  // the bar after the last one drawn
   bool m_dragging = false;
 };
