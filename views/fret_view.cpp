@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "model/music_theory.h"
 #include "model/note.h"
 #include "model/tab_track.h"
+#include "platform/core/msgbox.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/module_fret_wnd.h"
@@ -221,7 +221,7 @@ bool CFretView::InsertCell(int string, int fret, bool advance) {
   try {
     return doc->InsertNoteAt(string, fret, advance ? 1 : 0, 0, nullptr) != 0;
   } catch (const std::bad_alloc&) {
-    QMessageBox::warning(this, "QVX20", "There is not enough memory to put the note in.");
+    AfxMessageBox("There is not enough memory to put the note in.", MB_ICONWARNING);
   }
   return false;
 }

@@ -671,6 +671,11 @@ void CQVX20View::paintEvent(QPaintEvent* event) {
     p.setPen(QPen(Qt::red, 1));
     p.drawLine(m_playCursorX, 0, m_playCursorX, GetClientSize().cy);
   }
+  if (m_guideX != kNoGuide) {
+    QPainter p(this);
+    p.setPen(QPen(QColor(0x7F, 0x7F, 0x7F), 4));
+    p.drawLine(m_guideX, 0, m_guideX, GetClientSize().cy + 5);
+  }
   const CRect caret = GetCaretRect();
   if (caret.IsRectEmpty() || !m_caretBlinkOn || !hasFocus()) return;
   QPainter p(this);
@@ -706,7 +711,13 @@ void CQVX20View::mousePressEvent(QMouseEvent* event) {
     OnRButtonDown(MouseFlags(event), CPoint(q.x(), q.y()));
     return;
   }
-  if (event->button() != Qt::LeftButton || !IsSelectTool()) {
+  const bool editing = GetSong() && GetSong()->IsEditing();
+  if (event->button() == Qt::LeftButton && !editing) {
+    const QPoint q = event->position().toPoint();
+    if (LoopMarkerPress(MouseFlags(event), CPoint(q.x(), q.y()))) return;
+  }
+  // The select tool's band; outside editing the band picks a range to play.
+  if (event->button() != Qt::LeftButton || (editing && !IsSelectTool())) {
     CView::mousePressEvent(event);
     return;
   }
@@ -720,6 +731,11 @@ void CQVX20View::mousePressEvent(QMouseEvent* event) {
 }
 
 void CQVX20View::mouseMoveEvent(QMouseEvent* event) {
+  if (m_dragMode == 4 || m_dragMode == 5) {
+    m_guideX = event->position().toPoint().x();
+    update();
+    return;
+  }
   if (!m_tracking) {
     CView::mouseMoveEvent(event);
     return;
@@ -746,6 +762,11 @@ void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
     EndBarLineDrag(CPoint(q.x(), q.y()));
     return;
   }
+  if ((m_dragMode == 4 || m_dragMode == 5) && event->button() == Qt::LeftButton) {
+    const QPoint q = event->position().toPoint();
+    EndLoopMarkerDrag(CPoint(q.x(), q.y()));
+    return;
+  }
   if (!m_tracking || event->button() != Qt::LeftButton) {
     CView::mouseReleaseEvent(event);
     return;
@@ -757,6 +778,10 @@ void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
   m_tracker.m_rect = CRect();
   CQVX20Doc* doc = GetSong();
   if (!doc || r.IsRectEmpty()) return;
+  if (!doc->IsEditing()) {
+    SelectPlayRange(r);
+    return;
+  }
   // A new band replaces the selection; with Shift it adds to it.
   if (!(event->modifiers() & Qt::ShiftModifier)) {
     doc->ClearEventSelection(1);

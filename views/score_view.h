@@ -161,6 +161,14 @@ public:
   void OnLButtonDblClk(UINT flags, CPoint device);
   // A bar-line drag ends at the device point.
   void EndBarLineDrag(CPoint device);
+  // Outside editing: a press near a loop marker (with Ctrl) drags it, a Ctrl press away
+  // from both starts a new loop; true when the press was taken.
+  bool LoopMarkerPress(UINT flags, CPoint device);
+  void EndLoopMarkerDrag(CPoint device);
+  // Outside editing: the events in the band's ticks, all strings, are picked to play.
+  void SelectPlayRange(const CRect& deviceRect);
+  int GetGuideX() const { return m_guideX; }
+  static constexpr int kNoGuide = -1000;
   int GetGrabbedBar() const { return m_grabbedBar; }
   CNote2* GetEditedNote() const { return m_editedNote; }
 
@@ -283,6 +291,7 @@ private:
   CPoint m_pressPoint, m_dragAnchor;
   CPoint m_rightClick;
   int m_grabbedBar = -1;
+  int m_guideX = kNoGuide;
   mutable std::int32_t m_sourceId = 0;
   bool m_dragging = false, m_movePending = false;
   bool m_flipText = false;

@@ -6,7 +6,6 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "model/slur_symbol.h"
 #include "model/tab_track.h"
 #include "model/text_symbol.h"
+#include "platform/core/msgbox.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/mouse_loop.h"
@@ -208,19 +208,6 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
       }
     }
     if (!(flags & MK_SHIFT)) ClearSelectionForClick();
-    // Beams.
-    {
-      int beamTrack = -1;
-      if (CEvent2* e = EventNear(p, -1, &beamTrack, nullptr)) {
-        auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(beamTrack));
-        const CEventList* list = tab ? tab->GetVoice(EditedVoice(*doc)) : nullptr;
-        if (list) {
-          if (CBeamGroup* g = e->FindBeamGroup(*list)) {
-            (void)g;  // beams are dragged by the page view's beam tool
-          }
-        }
-      }
-    }
     // Symbols of the bar under the point.
     const int barIndex = m_layout.BarAtPoint(p);
     if (CBarInfo2* bar = doc->GetBarAt(barIndex)) {
@@ -409,7 +396,7 @@ void CQVX20View::NoteEffectClick(UINT flags, CPoint device) {
   if (!e) return;
   CNote2* n = e->FindNoteOnString(string);
   if (!n) {
-    QMessageBox::information(this, "QVX20", "No note could be found to add the symbol.");
+    AfxMessageBox("No note could be found to add the symbol.", MB_ICONINFORMATION);
     return;
   }
   doc->ClearSymbolSelection();
@@ -448,8 +435,7 @@ int CQVX20View::RunBendDialog() {
 }
 
 bool CQVX20View::AskReplaceBend() {
-  return QMessageBox::question(this, "QVX20", "Do you want to replace the current bend?",
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return AfxMessageBox("Do you want to replace the current bend?", MB_YESNO) == IDYES;
 }
 
 // ---- bar lines
@@ -464,6 +450,73 @@ void CQVX20View::EndBarLineDrag(CPoint device) {
   const int minWidth = 480;
   bar->SetWidth(static_cast<std::uint16_t>(DraggedBarWidth(bar->GetWidth(), device.x - m_dragAnchor.x, m_zoom, minWidth)));
   doc->SetModifiedFlag();
+  Invalidate();
+}
+
+// ---- loop markers and play ranges
+
+bool CQVX20View::LoopMarkerPress(UINT flags, CPoint device) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || doc->IsEditing()) return false;
+  Relayout();
+  const CPoint p = m_layout.GetMapping().ToLogical(device);
+  if (!doc->GetSelectedEvents().empty())
+    if (auto* pane = dynamic_cast<CFretView*>(doc->FindFretView())) pane->InvalidateFretboard();
+  CQVXRepeat* loop = doc->GetCurrentLoop();
+  if (!doc->IsLoopPlay() || !loop) return false;
+  const int tick = m_layout.TickAtPoint(p);
+  const bool ctrl = (flags & MK_CONTROL) != 0;
+  int mode = 0;
+  if (std::abs(tick - loop->GetStart()) < kLoopMarkerTicks) mode = 4;
+  else if (std::abs(tick - loop->GetEnd()) < kLoopMarkerTicks) mode = 5;
+  if (mode != 0 && !ctrl) {
+    AfxMessageBox("To change the repeat settings you must hold down the 'Ctrl' key");
+    return true;
+  }
+  if (mode == 0) {
+    if (!ctrl) return false;
+    loop->SetStart(tick);
+    mode = 5;
+  }
+  m_dragMode = mode;
+  setCursor(Qt::SizeHorCursor);
+  m_guideX = device.x;
+  update();
+  return true;
+}
+
+void CQVX20View::EndLoopMarkerDrag(CPoint device) {
+  CQVX20Doc* doc = GetSong();
+  const int mode = m_dragMode;
+  m_dragMode = 0;
+  m_guideX = kNoGuide;
+  unsetCursor();
+  CQVXRepeat* loop = doc ? doc->GetCurrentLoop() : nullptr;
+  if (!loop) return;
+  Relayout();
+  const int tick = m_layout.TickAtPoint(m_layout.GetMapping().ToLogical(device));
+  if (mode == 4) loop->SetStart(tick);
+  else loop->SetEnd(tick);
+  // A marker dragged past the other one swaps them.
+  if (loop->GetStart() > loop->GetEnd()) {
+    const int start = loop->GetEnd(), end = loop->GetStart();
+    loop->SetStart(start);
+    loop->SetEnd(end);
+  }
+  SelectPlayRegion(loop->GetStart(), 0, loop->GetEnd(), 60, false);
+  doc->SetLoopPlay(true);
+  doc->SetModifiedFlag();
+  Invalidate();
+}
+
+void CQVX20View::SelectPlayRange(const CRect& r) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || (r.Width() <= kMinBandPixels && r.Height() <= kMinBandPixels)) return;
+  Relayout();
+  const CScoreMapping& m = m_layout.GetMapping();
+  doc->PreparePlayback();
+  SelectPlayRegion(m_layout.TickAtPoint(m.ToLogical(r.TopLeft())), 0, m_layout.TickAtPoint(m.ToLogical(r.BottomRight())),
+                   62, true);
   Invalidate();
 }
 

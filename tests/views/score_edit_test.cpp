@@ -16,6 +16,8 @@
 #include "model/document.h"
 #include "model/note.h"
 #include "model/qvx_data.h"
+#include "model/repeat.h"
+#include "platform/core/msgbox.h"
 #include "model/tab_track.h"
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
@@ -339,4 +341,53 @@ TEST_F(ScoreEditTest, DeleteAcrossBarsKeepsTheHeadings) {
   view->OnCmdMsg(33088, nullptr);
   EXPECT_TRUE(Notes().empty());
   EXPECT_NE(doc->GetTitleText(), nullptr);
+}
+
+TEST_F(ScoreEditTest, LoopMarkersMoveWithCtrlAndANewLoopStartsAwayFromThem) {
+  doc->ToggleEditing();
+  doc->SetLoopPlay(true);
+  CQVXRepeat* loop = doc->GetCurrentLoop();
+  ASSERT_NE(loop, nullptr);
+  loop->SetStart(480);
+  loop->SetEnd(1440);
+  CCapturingMessageBox boxes;
+  EXPECT_TRUE(view->LoopMarkerPress(0, At(490, 20)));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "To change the repeat settings you must hold down the 'Ctrl' key");
+  EXPECT_EQ(view->GetDragMode(), 0);
+  EXPECT_EQ(loop->GetStart(), 480);
+  // The start dragged past the end: the two swap.
+  EXPECT_TRUE(view->LoopMarkerPress(MK_CONTROL, At(490, 20)));
+  EXPECT_EQ(view->GetDragMode(), 4);
+  view->EndLoopMarkerDrag(At(1920 + 480, 20));
+  EXPECT_EQ(view->GetDragMode(), 0);
+  EXPECT_EQ(loop->GetStart(), 1440);
+  EXPECT_NEAR(loop->GetEnd(), 2400, 15);
+  // Ctrl away from both markers: a new loop from the press to the release.
+  EXPECT_TRUE(view->LoopMarkerPress(MK_CONTROL, At(960, 20)));
+  EXPECT_EQ(view->GetDragMode(), 5);
+  view->EndLoopMarkerDrag(At(1200, 20));
+  EXPECT_NEAR(loop->GetStart(), 960, 15);
+  EXPECT_NEAR(loop->GetEnd(), 1200, 15);
+  EXPECT_TRUE(doc->IsLoopPlay());
+  // A plain press away from the markers is no marker drag.
+  EXPECT_FALSE(view->LoopMarkerPress(0, At(3000, 20)));
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(ScoreEditTest, AnEffectWhereTheStringHasNoNoteSaysSo) {
+  doc->SetInsertTick(0);
+  doc->InsertNoteAt(2, 5, 0, CQVX20Doc::kInsertNote, nullptr);
+  CCapturingMessageBox boxes;
+  view->NoteEffectClick(0, At(0, 40));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "No note could be found to add the symbol.");
+}
+
+TEST_F(ScoreEditTest, ARightClickAtTheLeftEdgeIsLeftAlone) {
+  doc->SetInsertTick(0);
+  doc->InsertNoteAt(2, 5, 0, CQVX20Doc::kInsertNote, nullptr);
+  doc->ClearEventSelection(1);
+  view->OnRButtonDown(0, CPoint(20, At(0, 20).y));
+  EXPECT_TRUE(doc->GetSelectedEvents().empty());
 }
