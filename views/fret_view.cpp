@@ -202,7 +202,7 @@ void CFretView::ShowEventNotes(CEvent2* event, int selectedOnly) {
   }
 }
 
-void CFretView::InvalidateFretboard() { m_neck->Refresh(); }
+void CFretView::InvalidateFretboard() { m_neck->ClearShown(); }
 
 void CFretView::OnCommandId(UINT id) {
   switch (id) {

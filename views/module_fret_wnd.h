@@ -33,6 +33,11 @@ public:
   // A marker drawn into the neck's picture, with the text in black.
   void BakeMarker(int string, int fret, const CString& text, int sprite);
   void Refresh() { update(); }
+  // Takes every marker shown over the neck away (the baked ones stay).
+  void ClearShown() {
+    m_shown.clear();
+    update();
+  }
   // The sprite of a shown marker at the cell, or -1.
   int GetShownSprite(int string, int fret) const;
   // Keys typed on the neck go to the owner.

@@ -709,6 +709,9 @@ void CQVX20View::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     const QPoint q = event->position().toPoint();
     OnRButtonDown(MouseFlags(event), CPoint(q.x(), q.y()));
+    // What the press left alone goes to the context menu at once.
+    if (!m_handledRight) OnContextMenu(CPoint(q.x(), q.y()), false);
+    m_handledRight = true;
     return;
   }
   const bool editing = GetSong() && GetSong()->IsEditing();

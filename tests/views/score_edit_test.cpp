@@ -24,6 +24,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/mouse_loop.h"
+#include "platform/ui/resources.h"
 #include "views/fret_view.h"
 #include "views/module_fret_wnd.h"
 #include "views/score_view.h"
@@ -390,4 +391,16 @@ TEST_F(ScoreEditTest, ARightClickAtTheLeftEdgeIsLeftAlone) {
   doc->ClearEventSelection(1);
   view->OnRButtonDown(0, CPoint(20, At(0, 20).y));
   EXPECT_TRUE(doc->GetSelectedEvents().empty());
+}
+
+TEST(ScoreMenus, BothMenuResourcesHoldTheirPopups) {
+  const auto* score = CResources::Get().GetMenu(170);
+  const auto* edit = CResources::Get().GetMenu(230);
+  ASSERT_NE(score, nullptr);
+  ASSERT_NE(edit, nullptr);
+  const char* names[] = {"Show Tools", "No Tools", "Tab Click", "Note Click", "Stave Edit",
+                         "Page Edit", "Page Standard", "Symbol Edit", "Repeat Edit", "Graphics Edit"};
+  ASSERT_EQ(score->size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ((*score)[i].text, CString(names[i]));
+  EXPECT_EQ((*edit)[1].text, CString("&Edit"));
 }
