@@ -262,7 +262,8 @@ void CQVX20View::MoveTrackedSymbols(CQVXSymbol& tracked, bool copy) {
   const CRect b = m_layout.RectToTicks(l, false, false);
   auto place = [&](CQVXSymbol& s) {
     s.SetSize(s.GetPlacementMode() == 1 ? CSize(l.Width(), l.Height()) : CSize(b.Width(), b.Height()));
-    s.SetPosition(b.left, b.top, TRUE);
+    // Bar positions count from the bar, the symbol's owner.
+    s.SetPosition(b.left, b.top, FALSE);
     s.SetTrack(static_cast<std::uint8_t>(track));
   };
   if (copy) {
@@ -613,7 +614,7 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
     const int fret = PickFret(QCursor::pos());
     // The picked fret is taken as it is: no two-digit entry.
     if (fret >= 0 && fret <= 24) doc->InsertNoteAt(string, fret, 0, 0, nullptr);
-    Invalidate();
+    doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
     return;
   }
   m_handledRight = false;
@@ -680,7 +681,7 @@ void CQVX20View::RegisterEditCommands() {
     if (!doc) return;
     const int fret = PickFret(QCursor::pos() - QPoint(5, 10));
     if (fret >= 0 && fret <= 24) doc->InsertNoteAt(m_caretString, fret, 0, 0, nullptr);
-    Invalidate();
+    doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
   });
   m_commandMap.On(kCmdSymbolEdit, [this] {
     CQVX20Doc* doc = GetSong();

@@ -380,6 +380,8 @@ TEST_F(ScoreEditTest, AnEffectWhereTheStringHasNoNoteSaysSo) {
   doc->SetInsertTick(0);
   doc->InsertNoteAt(2, 5, 0, CQVX20Doc::kInsertNote, nullptr);
   CCapturingMessageBox boxes;
+  view->NoteEffectClick(0, At(0, 20));
+  EXPECT_TRUE(boxes.shown.empty());
   view->NoteEffectClick(0, At(0, 40));
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "No note could be found to add the symbol.");
