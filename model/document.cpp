@@ -193,11 +193,3 @@ BOOL CQVX20Doc::CanCloseFrame(CCmdTarget* frame) {
   }
   return CDocument::CanCloseFrame(frame);
 }
-
-CQVXRepeat* CQVX20Doc::AddLoop(const CQVXRepeat& loop) {
-  auto copy = std::make_unique<CQVXRepeat>(this);
-  copy->CopyFrom(loop);
-  m_loops.push_back(std::move(copy));
-  SetModifiedFlag();
-  return m_loops.back().get();
-}

@@ -115,8 +115,6 @@ public:
   int GetCurrentBar() const { return m_currentBar; }
   // The bar last clicked in the score (limited to the song's bars).
   void SetCurrentBar(int bar) { m_currentBar = std::clamp(bar, 0, std::max(0, GetBarCount() - 1)); }
-  // Appends a copy of loop to the saved loops; returns it.
-  CQVXRepeat* AddLoop(const CQVXRepeat& loop);
   std::int16_t GetSpeedOffset() const { return m_speedOffset; }
   void SetSpeedOffset(std::int16_t offset) { m_speedOffset = offset; }
   bool IsLoopPlay() const { return m_loopPlay != 0; }

@@ -720,7 +720,10 @@ void CQVX20View::RegisterEditCommands() {
     dlg.m_loop.SetStart(-1);
     dlg.m_loop.SetEnd(479);
     if (dlg.DoModal() != IDOK) return;
-    doc->AddLoop(dlg.m_loop);
+    auto loop = std::make_unique<CQVXRepeat>(doc);
+    loop->CopyFrom(dlg.m_loop);
+    doc->AddLoop(std::move(loop));
+    doc->SetModifiedFlag();
     doc->UpdateAllViews(this, UpdateHint::Loops);
   });
   m_commandMap.On(kCmdAutoStrum, [this] {

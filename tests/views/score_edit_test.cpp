@@ -396,6 +396,7 @@ TEST_F(ScoreEditTest, ARightClickAtTheLeftEdgeIsLeftAlone) {
 }
 
 TEST(ScoreMenus, BothMenuResourcesHoldTheirPopups) {
+  ASSERT_TRUE(CResources::Get().LoadFolder(":/res/ui"));
   const auto* score = CResources::Get().GetMenu(170);
   const auto* edit = CResources::Get().GetMenu(230);
   ASSERT_NE(score, nullptr);
