@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
+#include "midi/midi_output.h"
 #include "model/chord.h"
 #include "model/document.h"
 #include "model/note.h"
@@ -406,4 +407,14 @@ TEST(ScoreMenus, BothMenuResourcesHoldTheirPopups) {
   ASSERT_EQ(score->size(), 10u);
   for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ((*score)[i].text, CString(names[i]));
   EXPECT_EQ((*edit)[1].text, CString("&Edit"));
+}
+
+TEST_F(ScoreEditTest, APaneReleaseLeavesTheSharedOutputOpen) {
+  CMidiOutput* out = app->GetMainFrame()->GetMidiOutput();
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Open());
+  using W = CFretboardWnd;
+  pane->OnFretboardPress(W::PackCell(2, 4, false, 0), 0);
+  pane->OnFretboardRelease(W::PackCell(2, 4, false, 0), 0);
+  EXPECT_TRUE(out->IsOpen());  // playback or the metronome may be using it
 }
