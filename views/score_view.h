@@ -16,6 +16,7 @@
 //   - SelectInRect(): the select tool's rubber band.
 //   - Update hints (UpdateHint in model/document.h): 5 and others repaint all, 6 all but the
 //     top 25 pixels, 7 the strip of track names and markers (HintRegion).
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -132,6 +133,11 @@ public:
   // The play cursor's x in pixels; kNoPlayCursor when hidden.
   int GetPlayCursorX() const { return m_playCursorX; }
   static constexpr int kNoPlayCursor = -1000;
+
+  // F1: the score view's help topic.
+  static constexpr const char* kHelpTopic = "html/scroll_view.htm";
+  static inline std::function<void(const char* topic)> s_helpHook;  // tests
+  void ShowHelp();
 
   // A key from the fretboard pane.
   void ForwardKeyDown(int key, int repeat, UINT flags);

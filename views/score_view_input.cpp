@@ -10,7 +10,9 @@
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "views/score_view.h"
+#include "platform/core/data_files.h"
 #include "platform/ui/mouse_loop.h"
+#include "platform/web/help_window.h"
 #include "views/song_printing.h"
 
 namespace {
@@ -70,6 +72,11 @@ CScoreKeys& CQVX20View::Keys() {
 }
 
 void CQVX20View::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    ShowHelp();
+    event->accept();
+    return;
+  }
   CScoreKeys::Key k;
   k.key = event->key();
   k.shift = event->modifiers() & Qt::ShiftModifier;
@@ -161,6 +168,14 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
   if (const CBarInfo2* b = doc->GetBarAt(bar); b && frame)
     frame->SetStatusText(b->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
   m_dragMode = 1;
+}
+
+void CQVX20View::ShowHelp() {
+  if (s_helpHook) {
+    s_helpHook(kHelpTopic);
+    return;
+  }
+  ShowHelpTopic(QString::fromStdString(qvx::FindDataFile("QVX20.chm")), kHelpTopic);
 }
 
 CQVX20View::~CQVX20View() = default;

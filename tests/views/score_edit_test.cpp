@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -417,4 +418,13 @@ TEST_F(ScoreEditTest, APaneReleaseLeavesTheSharedOutputOpen) {
   pane->OnFretboardPress(W::PackCell(2, 4, false, 0), 0);
   pane->OnFretboardRelease(W::PackCell(2, 4, false, 0), 0);
   EXPECT_TRUE(out->IsOpen());  // playback or the metronome may be using it
+}
+
+TEST_F(ScoreEditTest, F1ShowsTheScoreViewsTopic) {
+  std::string shown;
+  CQVX20View::s_helpHook = [&](const char* topic) { shown = topic; };
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(view, &f1);
+  CQVX20View::s_helpHook = nullptr;
+  EXPECT_EQ(shown, "html/scroll_view.htm");
 }
