@@ -3,6 +3,8 @@
 // keys; the pane's counts and its notes put in from the neck.
 #include <gtest/gtest.h>
 
+#include "program_fixture_support.h"
+
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
@@ -163,32 +165,14 @@ TEST(FretPaneRules, KeysTypeMarks) {
   for (const Case& c : cases) EXPECT_EQ(FretKeyToMark(c.key, QString::fromLatin1(c.text), c.keypad), c.mark) << c.text;
 }
 
-class ScoreEditTest : public ::testing::Test {
+class ScoreEditTest : public ProgramFixture {
 protected:
+  ScoreEditTest() : ProgramFixture(CSize(1000, 700)) {}
   void SetUp() override {
-    SetMidiDriver(midi);
-    SetProfilePath(dir.filePath("profile.ini").toStdString());
-    CDialog::s_modalHook = [](CDialog& d) {
-      if (d.GetTemplateId() == CStartupDlg::IDD) d.PressButton(CStartupDlg::IDC_NEW);
-    };
-    WriteProfileInt("Tip", "StartUp", 0);
-    app = std::make_unique<CQVX20App>();
-    EXPECT_TRUE(app->InitInstance());
-    frame = dynamic_cast<CChildFrame*>(app->GetMainFrame()->GetChildFrames().front());
-    frame->GetSubWindow()->resize(1000, 700);
-    QApplication::processEvents();
-    view = frame->GetScoreView();
-    doc = dynamic_cast<CQVX20Doc*>(view->GetDocument());
+    ProgramFixture::SetUp();
     pane = dynamic_cast<CFretView*>(doc->FindFretView());
     for (int i = 0; i < 3; ++i) doc->AppendMeasure();
     doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
-  }
-  void TearDown() override {
-    app.reset();
-    QApplication::processEvents();
-    CDialog::s_modalHook = nullptr;
-    SetProfilePath("");
-    SetMidiDriver(nullptr);
   }
   // The device point of a tick on a line (tenths of a string) of track 0.
   CPoint At(int tick, int line) {
@@ -214,12 +198,6 @@ protected:
     return doc->WriteSelectionData(id, 0);
   }
 
-  QTemporaryDir dir;
-  std::shared_ptr<CCaptureMidiDriver> midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1));
-  std::unique_ptr<CQVX20App> app;
-  CChildFrame* frame = nullptr;
-  CQVX20View* view = nullptr;
-  CQVX20Doc* doc = nullptr;
   CFretView* pane = nullptr;
 };
 }  // namespace

@@ -2,6 +2,8 @@
 // while the view follows it, saved and opened again.
 #include <gtest/gtest.h>
 
+#include "program_fixture_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -28,30 +30,8 @@
 #include <cstdlib>
 
 namespace {
-class ScorePlaybackTest : public ::testing::Test {
+class ScorePlaybackTest : public ProgramFixture {
 protected:
-  void SetUp() override {
-    SetMidiDriver(midi);
-    SetProfilePath(dir.filePath("profile.ini").toStdString());
-    CDialog::s_modalHook = [](CDialog& d) {
-      if (d.GetTemplateId() == CStartupDlg::IDD) d.PressButton(CStartupDlg::IDC_NEW);
-    };
-    WriteProfileInt("Tip", "StartUp", 0);
-    app = std::make_unique<CQVX20App>();
-    EXPECT_TRUE(app->InitInstance());
-    frame = dynamic_cast<CChildFrame*>(app->GetMainFrame()->GetChildFrames().front());
-    frame->GetSubWindow()->resize(900, 640);
-    QApplication::processEvents();
-    view = frame->GetScoreView();
-    doc = dynamic_cast<CQVX20Doc*>(view->GetDocument());
-  }
-  void TearDown() override {
-    app.reset();
-    QApplication::processEvents();
-    CDialog::s_modalHook = nullptr;
-    SetProfilePath("");
-    SetMidiDriver(nullptr);
-  }
   void Key(int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(view, &press);
@@ -64,13 +44,6 @@ protected:
       if (!e->IsRest()) out.push_back({static_cast<int>(e->GetStartTick()), e->GetNoteAt(0)->GetMidiNote()});
     return out;
   }
-
-  QTemporaryDir dir;
-  std::shared_ptr<CCaptureMidiDriver> midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1));
-  std::unique_ptr<CQVX20App> app;
-  CChildFrame* frame = nullptr;
-  CQVX20View* view = nullptr;
-  CQVX20Doc* doc = nullptr;
 };
 }  // namespace
 
