@@ -211,6 +211,8 @@ public:
   // the list's size is returned.
   int ClearEventSelection(int forget);
   void SortSelectedEvents();
+  // The event joins the selected events, once; its notes' selection is left as it is.
+  void AddToEventSelection(CEvent2* e);
   // Limited to 0 .. the end of the last bar.
   void SetInsertTick(int tick);
   // Fills the copy buffer with copies of the selection; 0 when nothing is selected.

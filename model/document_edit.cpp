@@ -84,6 +84,11 @@ int CQVX20Doc::ClearEventSelection(int forget) {
   return static_cast<int>(m_selectedEvents.size());
 }
 
+void CQVX20Doc::AddToEventSelection(CEvent2* e) {
+  if (e && std::find(m_selectedEvents.begin(), m_selectedEvents.end(), e) == m_selectedEvents.end())
+    m_selectedEvents.push_back(e);
+}
+
 void CQVX20Doc::SortSelectedEvents() { std::stable_sort(m_selectedEvents.begin(), m_selectedEvents.end(), ByStart); }
 
 void CQVX20Doc::SetInsertTick(int tick) {

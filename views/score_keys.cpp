@@ -104,8 +104,7 @@ void CScoreKeys::PickNote(int index) {
   CEvent2* e = list[static_cast<std::size_t>(index)].get();
   if (CNote2* n = e->FindNoteOnString(m_host.GetCaretString())) {
     n->Select(1);
-    auto& selected = doc->GetSelectedEvents();
-    if (std::find(selected.begin(), selected.end(), e) == selected.end()) selected.push_back(e);
+    doc->AddToEventSelection(e);
     n->Play(TRUE);
   }
 }

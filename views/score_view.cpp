@@ -345,8 +345,7 @@ int CQVX20View::SelectInRect(const CRect& deviceRect, int remove) {
         ++hits;
         if (!e->SelectNotesInRect(1, &band)) continue;
         e->SetTrackIndex(t);
-        auto& selected = doc->GetSelectedEvents();
-        if (std::find(selected.begin(), selected.end(), e) == selected.end()) selected.push_back(e);
+        doc->AddToEventSelection(e);
         if (fret) fret->ShowEventNotes(e, 1);
       }
     }

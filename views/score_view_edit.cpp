@@ -237,8 +237,7 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
       if (CNote2* n = e->FindNoteOnString(string)) {
         n->Play(TRUE);
         e->SelectNoteOnString(1, string);
-        auto& sel = doc->GetSelectedEvents();
-        if (std::find(sel.begin(), sel.end(), e) == sel.end()) sel.push_back(e);
+        doc->AddToEventSelection(e);
         doc->UpdateAllViews(nullptr, UpdateHint::Notes);
         return true;
       }

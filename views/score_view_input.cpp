@@ -154,8 +154,7 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
     if (CNote2* n = e ? e->FindNoteOnString(m_caretString) : nullptr) {
       if (const CBarInfo2* b = doc->GetBarAt(e->GetBarIndex()); b && frame) frame->SetStatusText(n->FormatPosition(*b), 0);
       n->Select(1);
-      auto& selected = doc->GetSelectedEvents();
-      if (std::find(selected.begin(), selected.end(), e) == selected.end()) selected.push_back(e);
+      doc->AddToEventSelection(e);
       n->Play(TRUE);
     }
     doc->UpdateAllViews(nullptr, UpdateHint::Notes);
