@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "model/beam_group.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/ui/view.h"
 #include "views/playback_views.h"
@@ -52,7 +53,7 @@ private:
 };
 class QScrollBar;
 
-class CQVX20View : public CView, public IScorePlaybackView {
+class CQVX20View : public CView, public IScorePlaybackView, public IBeamDragView {
   QVX_DECLARE_CLASS(CQVX20View, CView)
 public:
   static constexpr UINT kCmdZoomIn = 32970, kCmdZoomOut = 32971, kCmdActualSize = 32972, kCmdToggleVoice = 33017;
@@ -157,6 +158,10 @@ public:
 
   // The other left-button tools; SelectClick is false when the press starts a rubber band.
   bool SelectClick(UINT flags, CPoint device);
+  // A logical point as (tick, tablature position in tenths of a string, not clamped).
+  void PointToTickAndLine(CPoint logical, int* tick, int* line) const override;
+  // The line-end tracker from a device point; false when the end did not move.
+  bool TrackLineEnd(CPoint deviceStart, CPoint* deviceEnd) override;
   void PlaceSymbolClick(UINT flags, CPoint device);
   void MarkEventClick(UINT flags, CPoint device);
   void NoteEffectClick(UINT flags, CPoint device);
@@ -180,7 +185,7 @@ public:
 
   static constexpr UINT kCmdEditBarlines = 32915, kCmdEditNote = 32917, kCmdSymbolEdit = 32952,
                         kCmdSaveRepeat = 32955, kCmdDeleteMeasure = 32989, kCmdInsertMeasure = 32990,
-                        kCmdPlayOneRepeat = 32996, kCmdChangeNote = 32999,
+                        kCmdPlayOneRepeat = 32996, kCmdChangeNote = 32999, kCmdFretboardDiagram = 33005,
                         kCmdKeySignature = 33044, kCmdEnharmonic = 33046, kCmdAutoStrum = 33083,
                         kCmdShuffle = 33084, kCmdResetStems = 33085;
 
@@ -253,6 +258,8 @@ private:
   std::unique_ptr<CQVXSymbol> ClonePrototype();
   void MoveTrackedSymbols(CQVXSymbol& tracked, bool copy);
   void DragSelection();
+  // A press on a tablature beam or stem end drags it; true when the beams changed.
+  bool TrackBeamAt(CPoint logical);
   void PopupMenu(UINT menu, int index, QPoint screen, bool viewOwned);
   void EditBar(int barIndex, UINT startPage);
   void OnEditNote();

@@ -27,6 +27,7 @@
 #include "model/event.h"
 #include "model/graphic.h"
 #include "model/key_signature.h"
+#include "model/line_end_tracker.h"
 #include "model/note.h"
 #include "model/qvx_data.h"
 #include "model/repeat.h"
@@ -208,6 +209,12 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
       }
     }
     if (!(flags & MK_SHIFT)) ClearSelectionForClick();
+    // Beams and stem ends of the tablature staff.
+    if (TrackBeamAt(p)) {
+      doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+      doc->SetModifiedFlag();
+      return true;
+    }
     // Symbols of the bar under the point.
     const int barIndex = m_layout.BarAtPoint(p);
     if (CBarInfo2* bar = doc->GetBarAt(barIndex)) {
@@ -312,6 +319,32 @@ void CQVX20View::DragSelection() {
     doc->OnEditPaste();
   }
   m_movePending = false;
+}
+
+bool CQVX20View::TrackBeamAt(CPoint logical) {
+  CQVX20Doc* doc = GetSong();
+  int track = -1;
+  CEvent2* e = EventNear(logical, -1, &track, nullptr);
+  auto* tab = e ? dynamic_cast<CTabTrack*>(doc->GetTrack(track)) : nullptr;
+  const CEventList* voice = tab ? tab->GetVoice(EditedVoice(*doc)) : nullptr;
+  CBeamGroup* group = voice ? e->FindBeamGroup(*voice) : nullptr;
+  if (!group) return false;
+  CClientDC dc(this);
+  OnPrepareDC(&dc, nullptr);
+  return group->TrackDrag(this, &dc, logical) != CBeamGroup::hitNothing;
+}
+
+void CQVX20View::PointToTickAndLine(CPoint logical, int* tick, int* line) const {
+  if (tick) *tick = m_layout.TickAtPoint(logical);
+  if (line) *line = m_layout.TabPositionAtPoint(logical, -1);
+}
+
+bool CQVX20View::TrackLineEnd(CPoint deviceStart, CPoint* deviceEnd) {
+  CLineEndTracker tracker;
+  tracker.m_ptStart = tracker.m_ptEnd = deviceStart;
+  if (!tracker.Track(CLineEndTracker::kHitEnd, ToCWnd(this), deviceStart.x, deviceStart.y)) return false;
+  if (deviceEnd) *deviceEnd = tracker.m_ptEnd;
+  return true;
 }
 
 // ---- the symbol, mark and effect tools
@@ -752,6 +785,8 @@ void CQVX20View::RegisterEditCommands() {
   // Playing one repeat is not offered.
   m_commandMap.On(kCmdPlayOneRepeat, [] {});
   m_commandMap.OnUpdate(kCmdPlayOneRepeat, [](CCmdUI& ui) { ui.Enable(false); });
+  // Fretboard diagrams are placed on pages only.
+  m_commandMap.OnUpdate(kCmdFretboardDiagram, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 bool CQVX20View::IsEditedNoteAlive() const {
@@ -784,7 +819,7 @@ void CQVX20View::OnMeasure(bool insert) {
   doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
 }
 
-void CQVX20View::OnLButtonDblClk(UINT, CPoint device) {
+void CQVX20View::OnLButtonDblClk(UINT flags, CPoint device) {
   CQVX20Doc* doc = GetSong();
   if (!doc) return;
   Relayout();
@@ -792,7 +827,11 @@ void CQVX20View::OnLButtonDblClk(UINT, CPoint device) {
   const int track = m_layout.TrackAtPoint(p);
   auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(track));
   if (!tab) return;
-  if (p.x < m_layout.GetBarsLeft()) {
+  // The strip left of the bars, in the track's top 750 units, selects the whole track.
+  constexpr int kTrackStripDepth = 750;
+  const auto& bands = m_layout.GetTracks();
+  const int top = track >= 0 && track < static_cast<int>(bands.size()) ? bands[static_cast<std::size_t>(track)].origin : 0;
+  if (p.x < m_layout.GetBarsLeft() && p.y >= top - kTrackStripDepth) {
     doc->ClearEventSelection(1);
     doc->ClearSymbolSelection();
     if (CEventList* list = tab->GetVoice(0))
@@ -815,7 +854,8 @@ void CQVX20View::OnLButtonDblClk(UINT, CPoint device) {
   if (!n) return;
   m_editedEvent = e;
   m_editedNote = n;
-  doc->SelectEvent(e, 1);
+  // With the middle button held the earlier selection stays.
+  doc->SelectEvent(e, (flags & MK_MBUTTON) ? 0 : 1);
   SelectOnlyNote(*e, string);
   OnEditNote();
 }

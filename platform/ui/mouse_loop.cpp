@@ -68,6 +68,7 @@ UINT KeyStateFlagsOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   if (m & Qt::ControlModifier) flags |= MK_CONTROL;
   if (b & Qt::LeftButton) flags |= MK_LBUTTON;
   if (b & Qt::RightButton) flags |= MK_RBUTTON;
+  if (b & Qt::MiddleButton) flags |= MK_MBUTTON;
   return flags;
 }
 

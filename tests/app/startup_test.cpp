@@ -277,12 +277,20 @@ TEST_F(StartupTest, EditBarsFollowTheFlagsAndEditing) {
 TEST_F(StartupTest, ToolButtonsAndKeysSwitchTheTool) {
   Start();
   CMainFrame& f = Frame();
+  // Fretboard diagrams go on pages: the button is off while the score view is active.
+  for (int b = CMainFrame::TabEdit; b < CMainFrame::kBarCount; ++b) {
+    CToolBarEx* bar = f.GetBar(static_cast<CMainFrame::Bar>(b));
+    bar->OnUpdateCmdUI(f);
+    for (int i = 0; i < bar->GetCount(); ++i)
+      if (bar->GetItemID(i) == cmd::FretboardDiagram) EXPECT_FALSE(bar->GetItemAction(i)->isEnabled());
+  }
   for (int b = CMainFrame::TabEdit; b < CMainFrame::kBarCount; ++b) {
     CToolBarEx* bar = f.GetBar(static_cast<CMainFrame::Bar>(b));
     for (int i = 0; i < bar->GetCount(); ++i) {
       UINT id = bar->GetItemID(i);
       bool duration = id >= cmd::WholeNote && id <= cmd::ThirtySecondNote;
       if (!duration && !CToolState::IsToolCommand(id)) continue;
+      if (!bar->GetItemAction(i)->isEnabled()) continue;
       bar->GetItemAction(i)->trigger();
       if (duration) {
         EXPECT_EQ(f.GetToolState().GetDurationCommand(), id);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_fixture_support.h"
+#include "song_fixture_support.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -16,7 +17,10 @@
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
 #include "midi/midi_output.h"
+#include "model/beam_group.h"
 #include "model/chord.h"
+#include "model/event.h"
+#include "model/line_end_tracker.h"
 #include "model/document.h"
 #include "model/note.h"
 #include "model/qvx_data.h"
@@ -26,6 +30,7 @@
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/mouse_loop.h"
 #include "platform/ui/resources.h"
@@ -405,4 +410,112 @@ TEST_F(ScoreEditTest, F1ShowsTheScoreViewsTopic) {
   QApplication::sendEvent(view, &f1);
   CQVX20View::s_helpHook = nullptr;
   EXPECT_EQ(shown, "html/scroll_view.htm");
+}
+
+namespace {
+// The line-end tracker's loop: the dragged end moves by a fixed offset.
+class MovingLineEnd : public ILineEndTrackLoop {
+public:
+  explicit MovingLineEnd(CSize offset) : m_offset(offset), m_old(CLineEndTracker::SetTrackLoop(this)) {}
+  ~MovingLineEnd() override { CLineEndTracker::SetTrackLoop(m_old); }
+  bool Track(CLineEndTracker& tracker, int hit, CWnd*) override {
+    tracker.MovingEnd(hit) += m_offset;
+    return m_offset != CSize(0, 0);
+  }
+  bool GetCursorPos(CWnd*, CPoint*) override { return false; }
+  void SetCursor(Cursor) override {}
+
+private:
+  CSize m_offset;
+  ILineEndTrackLoop* m_old;
+};
+}  // namespace
+
+TEST_F(ScoreEditTest, TheSelectToolDragsTablatureStemEndsAndBeams) {
+  BuildFixtureSong(*doc, 4, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  // The first four eighths under one beam; drawing joins them and records the stem ends.
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0);
+  for (int i = 0; i < 4; ++i) voice[i]->SetBeamNumber(1);
+  view->grab();
+  CBeamGroup* group = nullptr;
+  for (const auto& e : voice)
+    if (e->GetBeamGroup()->GetMemberCount() == 4) {
+      group = e->GetBeamGroup();
+      break;
+    }
+  ASSERT_NE(group, nullptr);
+  CEvent2* first = group->GetMember(0);
+  CEvent2* second = group->GetMember(1);
+  const CScoreMapping m = view->GetMapping();
+  // A device point on a stem end that the group reports as the hit (pixels round).
+  auto press = [&](CEvent2* member, int hit) {
+    const CPoint d = m.ToDevice(member->GetTabStemEnd());
+    for (int dy : {0, 1, -1, 2, -2})
+      if (group->HitTest(m.ToLogical(d + CSize(0, dy))) == hit) return d + CSize(0, dy);
+    ADD_FAILURE() << "no pixel hits " << hit;
+    return d;
+  };
+  auto length = [](CEvent2* e) { return e->GetTabStem().GetLength(); };
+
+  // The first stem end goes where the pointer lets go; the inner stems follow the line.
+  const CPoint end = press(first, CBeamGroup::hitFirstEnd);
+  {
+    MovingLineEnd loop(CSize(0, 12));
+    doc->SetModifiedFlag(false);
+    EXPECT_TRUE(view->SelectClick(0, end));
+    int tick = 0, line = 0;
+    view->PointToTickAndLine(m.ToLogical(end + CSize(0, 12)), &tick, &line);
+    EXPECT_EQ(length(first), 5 * line);
+    EXPECT_TRUE(doc->IsModified());
+  }
+  const int last = group->GetMemberCount() - 1;
+  const double t0 = first->GetDisplayTick(), t1 = second->GetDisplayTick(), tl = group->GetMember(last)->GetDisplayTick();
+  EXPECT_EQ(length(second), length(first) + static_cast<int>((length(group->GetMember(last)) - length(first)) * (t1 - t0) / (tl - t0)));
+
+  // An inner stem end moves the whole beam: every stem by twice the lines moved.
+  view->grab();
+  std::vector<int> before;
+  for (int i = 0; i <= last; ++i) before.push_back(length(group->GetMember(i)));
+  const CPoint inner = press(second, CBeamGroup::hitBeam);
+  {
+    MovingLineEnd loop(CSize(0, 9));
+    EXPECT_TRUE(view->SelectClick(0, inner));
+    int tick = 0, from = 0, to = 0;
+    view->PointToTickAndLine(m.ToLogical(inner), &tick, &from);
+    view->PointToTickAndLine(m.ToLogical(inner + CSize(0, 9)), &tick, &to);
+    ASSERT_NE(from, to);
+    for (int i = 0; i <= last; ++i) EXPECT_EQ(length(group->GetMember(i)), before[i] + 2 * (to - from)) << i;
+  }
+}
+
+TEST_F(ScoreEditTest, ADoubleClickEditsOneNoteAndKeepsTheSelectionOnlyWithTheMiddleButton) {
+  BuildFixtureSong(*doc, 2, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  int sheets = 0;
+  CPropertySheet::s_modalHook = [&](CPropertySheet&) { ++sheets; };
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0);
+  const int string1 = voice[1]->GetNoteAt(0)->GetString();
+  struct Case {
+    UINT flags;
+    std::size_t selected;
+  };
+  for (const Case c : {Case{0, 1}, Case{MK_MBUTTON, 2}}) {
+    doc->SelectEvent(voice[0].get(), 1);
+    view->OnLButtonDblClk(c.flags, At(static_cast<int>(voice[1]->GetStartTick()) + 10, 10 * string1));
+    ASSERT_EQ(doc->GetSelectedEvents().size(), c.selected) << c.flags;
+    EXPECT_EQ(doc->GetSelectedEvents().front(), voice[1].get());
+    EXPECT_EQ(view->GetEditedNote(), voice[1]->GetNoteAt(0));
+  }
+  EXPECT_EQ(sheets, 2);
+
+  // The strip left of the bars selects the whole track, from its top part only.
+  const CScoreLayout& l = view->Relayout();
+  const int top = l.GetTracks()[0].origin;
+  doc->ClearEventSelection(1);
+  view->OnLButtonDblClk(0, l.GetMapping().ToDevice(CPoint(l.GetBarsLeft() - 100, top - 1000)));
+  EXPECT_TRUE(doc->GetSelectedEvents().empty());
+  view->OnLButtonDblClk(0, l.GetMapping().ToDevice(CPoint(l.GetBarsLeft() - 100, top - 300)));
+  EXPECT_EQ(doc->GetSelectedEvents().size(), voice.size());
+  CPropertySheet::s_modalHook = nullptr;
 }
