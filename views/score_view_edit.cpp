@@ -35,6 +35,7 @@
 #include "model/slur_symbol.h"
 #include "model/tab_track.h"
 #include "model/text_symbol.h"
+#include "model/voice_snapshot.h"
 #include "platform/core/msgbox.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/frame_wnd.h"
@@ -314,9 +315,16 @@ void CQVX20View::DragSelection() {
   const int effect = DoDragDrop(this, "QVX_DATA", bytes, DROPEFFECT_COPY | DROPEFFECT_MOVE);
   m_dragging = false;
   if (effect == DROPEFFECT_MOVE && m_movePending) {
+    // The notes move through the copy buffer; a paste declined or cut short puts them back.
+    // Symbols do not travel with a paste: they stay where they are.
+    CVoiceSnapshot before(*doc);
     doc->OnEditCopy();
+    doc->ClearSymbolSelection();
     doc->OnEditDelete();
-    doc->OnEditPaste();
+    if (!doc->PasteData(nullptr)) {
+      before.Restore(*doc);
+      doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+    }
   }
   m_movePending = false;
 }
@@ -937,13 +945,13 @@ void CQVX20View::DragOverAt(CPoint device) {
     const int barIndex = m_layout.BarAtPoint(p);
     CMainFrame* f = Frame();
     const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), f ? f->GetNoteDuration() : 120, barIndex);
+    // Over notes the drop goes in at the start of the event under the point.
     int found = tick, index = -1;
-    if (!doc->FindEventAtTick(found, -1, index, EditedVoice(*doc), track)) {
-      SetCaret(std::clamp(line / 10, 0, 5), tick, track, true);
-      doc->SetInsertTick(tick);
-      if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);
-      if (const CBarInfo2* b = doc->GetBarAt(barIndex)) status = b->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0)));
-    }
+    const int at = doc->FindEventAtTick(found, -1, index, EditedVoice(*doc), track) ? found : tick;
+    SetCaret(std::clamp(line / 10, 0, 5), at, track, true);
+    doc->SetInsertTick(at);
+    if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);
+    if (const CBarInfo2* b = doc->GetBarAt(barIndex)) status = b->FormatPosition(static_cast<std::uint32_t>(std::max(at, 0)));
   }
   if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget())) frame->SetPaneText(status, 2);
 }

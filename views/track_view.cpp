@@ -15,6 +15,7 @@
 #include "model/qvx_data.h"
 #include "model/song_services.h"
 #include "model/tab_track.h"
+#include "model/voice_snapshot.h"
 #include "platform/core/msgbox.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/drag_data.h"
@@ -36,46 +37,6 @@ std::int32_t NewIdentity() {
   const std::uint32_t id = salt ^ (++counter * 0x9E3779B1u);
   return static_cast<std::int32_t>(id == 0 ? 1 : id);
 }
-
-// Every track's edited voices, copied, so that a move the song refused can be undone whole.
-class CVoiceSnapshot {
-public:
-  explicit CVoiceSnapshot(CQVX20Doc& doc) {
-    for (int t = 0; t < doc.GetTrackCount(); ++t) {
-      auto* tab = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
-      for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
-        std::vector<std::unique_ptr<CEvent2>> copies;
-        if (tab)
-          for (const auto& e : *tab->GetVoice(v)) {
-            auto c = std::make_unique<CEvent2>(tab, &doc);
-            *c = *e;
-            c->SetBeamNumber(e->GetBeamNumber());  // not part of a copy
-            copies.push_back(std::move(c));
-          }
-        m_voices.push_back(std::move(copies));
-      }
-    }
-  }
-  void Restore(CQVX20Doc& doc) {
-    doc.ClearEventSelection(1);
-    std::size_t k = 0;
-    for (int t = 0; k < m_voices.size() && t < doc.GetTrackCount(); ++t) {
-      auto* tab = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
-      for (int v = 0; v < CBarInfo2::kEditedVoices; ++v, ++k) {
-        if (!tab) continue;
-        CEventList& list = *tab->GetVoice(v);
-        for (const auto& e : list) std::erase(doc.GetPlayList(), e.get());
-        list.clear();
-        for (auto& e : m_voices[k]) tab->InsertEvent(v, std::move(e));
-        tab->RenumberEvents(v, 0);
-      }
-    }
-    doc.RebuildBarEventIndex(-1);
-  }
-
-private:
-  std::vector<std::vector<std::unique_ptr<CEvent2>>> m_voices;  // per track, per voice
-};
 
 CRect Normalized(const CRect& r) {
   CRect n = r;

@@ -24,6 +24,7 @@ bool GetDragData(const QMimeData* data, std::string_view formatName, std::vector
 }
 
 int DoDragDrop(QWidget* source, std::string_view formatName, const std::vector<std::uint8_t>& bytes, int allowedEffects) {
+  if (g_dragDropHook) return g_dragDropHook(source, bytes);
   auto* drag = new QDrag(source);
   drag->setMimeData(MakeDragData(formatName, bytes));
   Qt::DropActions actions;

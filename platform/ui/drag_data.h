@@ -3,6 +3,7 @@
 // MIME type of its own, exactly as the format lays them out.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,3 +22,5 @@ QMimeData* MakeDragData(std::string_view formatName, const std::vector<std::uint
 bool GetDragData(const QMimeData* data, std::string_view formatName, std::vector<std::uint8_t>& bytes);
 // Runs the drag from the source with the allowed effects and returns the drop's effect.
 int DoDragDrop(QWidget* source, std::string_view formatName, const std::vector<std::uint8_t>& bytes, int allowedEffects);
+// Tests: plays the drop in place of the drag loop and returns its effect.
+inline std::function<int(QWidget* source, const std::vector<std::uint8_t>& bytes)> g_dragDropHook;

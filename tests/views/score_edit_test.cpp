@@ -519,3 +519,54 @@ TEST_F(ScoreEditTest, ADoubleClickEditsOneNoteAndKeepsTheSelectionOnlyWithTheMid
   EXPECT_EQ(doc->GetSelectedEvents().size(), voice.size());
   CPropertySheet::s_modalHook = nullptr;
 }
+
+TEST_F(ScoreEditTest, MovingNotesOntoNotesReplacesThemOrLeavesEverythingWhenDeclined) {
+  BuildFixtureSong(*doc, 4, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0);
+  auto bar = [&](int b) {
+    std::vector<std::pair<int, int>> out;  // (tick in the bar, fret)
+    for (const auto& e : voice)
+      if (!e->IsRest() && e->GetBarIndex() == b) out.push_back({static_cast<int>(e->GetStartTick()) - 480 * b, e->GetNoteAt(0)->GetFret()});
+    return out;
+  };
+  // The drop lands over bar 3's third eighth.
+  g_dragDropHook = [&](QWidget*, const std::vector<std::uint8_t>& bytes) {
+    view->DragOverAt(At(3 * 480 + 130, 0));
+    return view->DropPayload(false, bytes, At(3 * 480 + 130, 0), false, DROPEFFECT_MOVE);
+  };
+  CQVXSymbol* text = doc->GetBarAt(0)->GetSymbols().GetAt(0);
+  auto selectBar1 = [&] {
+    doc->ClearEventSelection(1);
+    for (const auto& e : voice)
+      if (e->GetBarIndex() == 1) doc->SelectEvent(e.get(), 0);
+    doc->SelectSymbol(text, 1);
+    const CEvent2* first = doc->GetSelectedEvents().front();
+    return At(static_cast<int>(first->GetStartTick()) + 4, 10 * first->GetNoteAt(0)->GetString() + 3);
+  };
+  const auto bar1 = bar(1), bar3 = bar(3);
+
+  {  // Declined: nothing moves and nothing is lost.
+    CCapturingMessageBox boxes;
+    boxes.answers = {IDNO};
+    const auto before = Notes();
+    EXPECT_TRUE(view->SelectClick(0, selectBar1()));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "There are conflicts with existing notes. Replace all notes?");
+    EXPECT_EQ(Notes(), before);
+  }
+  {  // Accepted: bar 1's notes replace bar 3's from the dropped eighth on.
+    CCapturingMessageBox boxes;
+    boxes.answers = {IDYES};
+    EXPECT_TRUE(view->SelectClick(0, selectBar1()));
+    EXPECT_TRUE(bar(1).empty());
+    const auto now = bar(3);
+    ASSERT_EQ(now.size(), 8u);
+    EXPECT_EQ(now[0], bar3[0]);
+    EXPECT_EQ(now[1], bar3[1]);
+    for (std::size_t i = 0; i + 2 < now.size(); ++i) EXPECT_EQ(now[i + 2].second, bar1[i].second) << i;
+  }
+  // A symbol does not travel with the notes: it stays in its bar.
+  ASSERT_EQ(doc->GetBarAt(0)->GetSymbols().GetCount(), 1);
+  g_dragDropHook = nullptr;
+}

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "model/document.h"
+#include "model/bar_info.h"
+#include "model/event.h"
 #include "model/note.h"
+#include "model/symbol.h"
 #include "platform/core/profile.h"
 #include "views/song_fixture_support.h"
 
@@ -32,5 +37,48 @@ TEST(SongFixture, SavesAndReadsBackWithItsBarsTracksAndSymbols) {
   EXPECT_EQ(back.GetBarAt(0)->GetSymbols().GetCount(), 1);
   const CEvent2* second = back.GetVoiceEvents(0, 0)->at(1).get();
   EXPECT_TRUE(second->GetNoteAt(0)->HasBend());
+  SetProfilePath("");
+}
+
+namespace {
+std::string Symbols(const CSymbolList& list) {
+  std::string out;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const CQVXSymbol* s = list.GetAt(i);
+    const CPoint p = s->GetPosition(FALSE);
+    out += " [" + std::string(s->GetRuntimeClassName()) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
+  }
+  return out;
+}
+}  // namespace
+
+// Lists a song's bars, events, notes and symbols, one per line, for comparing two songs:
+//   QVX_DESCRIBE_SONG=song.gxw test_views --gtest_filter=SongFixture.Describe*
+TEST(SongFixture, DescribesTheSongNamedByTheEnvironment) {
+  const char* path = std::getenv("QVX_DESCRIBE_SONG");
+  if (!path || !*path) GTEST_SKIP() << "QVX_DESCRIBE_SONG not set";
+  QTemporaryDir dir;
+  SetProfilePath(dir.filePath("profile.ini").toStdString());
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path));
+  std::string out;
+  for (int b = 0; b < doc.GetBarCount(); ++b) {
+    const CBarInfo2* bar = doc.GetBarAt(b);
+    out += "bar " + std::to_string(b) + " " + std::to_string(bar->GetStartTick()) + "-" +
+           std::to_string(bar->GetEndTick()) + " width " + std::to_string(bar->GetWidth()) + Symbols(bar->GetSymbols()) + "\n";
+  }
+  for (int t = 0; t < doc.GetTrackCount(); ++t)
+    for (int v = 0; v < 2; ++v)
+      if (const CEventList* list = doc.GetVoiceEvents(t, v))
+        for (const auto& e : *list) {
+          out += "track " + std::to_string(t) + " voice " + std::to_string(v) + " tick " + std::to_string(e->GetStartTick()) +
+                 " length " + std::to_string(e->GetDuration()) + (e->IsRest() ? " rest" : "") + Symbols(e->GetSymbols());
+          for (int i = 0; !e->IsRest() && i < e->GetNoteCount(); ++i) {
+            const CNote2* n = e->GetNoteAt(i);
+            out += " | string " + std::to_string(n->GetString()) + " fret " + std::to_string(n->GetFret()) + Symbols(n->GetSymbols());
+          }
+          out += "\n";
+        }
+  std::printf("%s", out.c_str());
   SetProfilePath("");
 }

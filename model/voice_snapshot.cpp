@@ -1,0 +1,42 @@
+#include "model/voice_snapshot.h"
+
+#include "model/bar_info.h"
+#include "model/document.h"
+#include "model/event.h"
+#include "model/tab_track.h"
+
+CVoiceSnapshot::CVoiceSnapshot(CQVX20Doc& doc) {
+  for (int t = 0; t < doc.GetTrackCount(); ++t) {
+    auto* tab = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
+      std::vector<std::unique_ptr<CEvent2>> copies;
+      if (tab)
+        for (const auto& e : *tab->GetVoice(v)) {
+          auto c = std::make_unique<CEvent2>(tab, &doc);
+          *c = *e;
+          c->SetBeamNumber(e->GetBeamNumber());  // not part of a copy
+          copies.push_back(std::move(c));
+        }
+      m_voices.push_back(std::move(copies));
+    }
+  }
+}
+
+CVoiceSnapshot::~CVoiceSnapshot() = default;
+
+void CVoiceSnapshot::Restore(CQVX20Doc& doc) {
+  doc.ClearEventSelection(1);
+  std::size_t k = 0;
+  for (int t = 0; k < m_voices.size() && t < doc.GetTrackCount(); ++t) {
+    auto* tab = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v, ++k) {
+      if (!tab) continue;
+      CEventList& list = *tab->GetVoice(v);
+      for (const auto& e : list) std::erase(doc.GetPlayList(), e.get());
+      list.clear();
+      for (auto& e : m_voices[k]) tab->InsertEvent(v, std::move(e));
+      tab->RenumberEvents(v, 0);
+    }
+  }
+  doc.RebuildBarEventIndex(-1);
+}
