@@ -777,11 +777,18 @@ void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
   if (m_band) m_band->hide();
   CRect r = m_tracker.m_rect;
   r.NormalizeRect();
-  m_tracker.m_rect = CRect();
+  // The band's rectangle stays: a right click inside it opens the selection's menus.
+  m_tracker.m_rect = r;
   CQVX20Doc* doc = GetSong();
-  if (!doc || r.IsRectEmpty()) return;
+  if (!doc) return;
   if (!doc->IsEditing()) {
-    SelectPlayRange(r);
+    if (!r.IsRectEmpty()) SelectPlayRange(r);
+    return;
+  }
+  // Too small for a band: the press picks the note under it.
+  constexpr int kMinBand = 10;
+  if (r.Width() <= kMinBand && r.Height() <= kMinBand) {
+    SelectNoteClick(m_bandStart);
     return;
   }
   // A new band replaces the selection; with Shift it adds to it.
@@ -791,6 +798,7 @@ void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
   }
   SelectInRect(r, 0);
   UpdateAllViews(static_cast<LPARAM>(UpdateHint::Notes));
+  setFocus();
 }
 
 void CQVX20View::focusInEvent(QFocusEvent* event) {

@@ -158,6 +158,8 @@ public:
 
   // The other left-button tools; SelectClick is false when the press starts a rubber band.
   bool SelectClick(UINT flags, CPoint device);
+  // A select-tool press that drew no band: the note under the point joins the selection.
+  void SelectNoteClick(CPoint device);
   // A logical point as (tick, tablature position in tenths of a string, not clamped).
   void PointToTickAndLine(CPoint logical, int* tick, int* line) const override;
   // The line-end tracker from a device point; false when the end did not move.
@@ -261,7 +263,7 @@ private:
   // A press on a tablature beam or stem end drags it; true when the beams changed.
   bool TrackBeamAt(CPoint logical);
   void PopupMenu(UINT menu, int index, QPoint screen, bool viewOwned);
-  void EditBar(int barIndex, UINT startPage);
+  void EditBar(int barIndex, bool timeSignature);
   void OnEditNote();
   void OnMeasure(bool insert);
   bool IsEditedNoteAlive() const;

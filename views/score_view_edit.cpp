@@ -174,7 +174,6 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
   for (int pass = 0; pass < 2; ++pass) {
     m_dragMode = 0;
     const CPoint p = m_layout.GetMapping().ToLogical(device);
-    const int track = m_layout.TrackAtPoint(p);
 
     // Handles of selected symbols.
     if (CQVXSymbol* s = HandleHit(device)) {
@@ -235,24 +234,25 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
     }
     break;
   }
+  // The rubber band follows; a press that draws none picks the note (SelectNoteClick).
+  return false;
+}
+
+void CQVX20View::SelectNoteClick(CPoint device) {
+  CQVX20Doc* doc = GetSong();
+  if (!doc) return;
+  Relayout();
   const CPoint p = m_layout.GetMapping().ToLogical(device);
   const int tabPos = m_layout.TabPositionAtPoint(p);
-  // A single note under the point.
-  if (tabPos >= 1 && tabPos <= 63) {
-    const int string = std::clamp(m_layout.StringAtPoint(p), 0, 5);
-    int track = -1;
-    if (CEvent2* e = EventNear(p, string, &track, nullptr)) {
-      if (CNote2* n = e->FindNoteOnString(string)) {
-        n->Play(TRUE);
-        e->SelectNoteOnString(1, string);
-        doc->AddToEventSelection(e);
-        doc->UpdateAllViews(nullptr, UpdateHint::Notes);
-        return true;
-      }
-    }
-  }
-  // Nothing under the point: the rubber band follows.
-  return false;
+  if (tabPos < 1 || tabPos > 63) return;
+  const int string = std::clamp(m_layout.StringAtPoint(p), 0, 5);
+  CEvent2* e = EventNear(p, string, nullptr, nullptr);
+  CNote2* n = e ? e->FindNoteOnString(string) : nullptr;
+  if (!n) return;
+  n->Play(TRUE);
+  e->SelectNoteOnString(1, string);
+  doc->AddToEventSelection(e);
+  doc->UpdateAllViews(nullptr, UpdateHint::Notes);
 }
 
 void CQVX20View::MoveTrackedSymbols(CQVXSymbol& tracked, bool copy) {
@@ -641,7 +641,7 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
   int preceding = 0;
   m_layout.BarAtPoint(p, &preceding);
   if (bar && bar->IsInTimeSignature(p.x - m_layout.GetBarsLeft() - preceding)) {
-    EditBar(barIndex, 1);
+    EditBar(barIndex, true);
     return;
   }
   if (GetToolKind() == 0) {
@@ -667,12 +667,16 @@ int CQVX20View::PickFret(QPoint screen) {
   return dlg.GetFret();
 }
 
-void CQVX20View::EditBar(int barIndex, UINT startPage) {
+void CQVX20View::EditBar(int barIndex, bool timeSignature) {
   CQVX20Doc* doc = GetSong();
   CBarInfo2* bar = doc ? doc->GetBarAt(barIndex) : nullptr;
   if (!bar) return;
   const int first = m_firstVisibleBar;
-  CBarPropSheet sheet("Change Bar Information", nullptr, startPage);
+  // Edit Barlines opens on the bar lines; a click on the time signature opens on it.
+  std::unique_ptr<CBarPropSheet> owned = timeSignature
+                                             ? std::make_unique<CBarPropSheet>("Change Bar Information", nullptr, 1)
+                                             : std::make_unique<CBarPropSheet>(nullptr);
+  CBarPropSheet& sheet = *owned;
   sheet.SetBar(bar);
   if (sheet.DoModal() != 0) {
     doc->RecomputeBarStarts();
@@ -711,7 +715,7 @@ void CQVX20View::RegisterEditCommands() {
   static const bool hooked = (CQVXChord::SetInsertHook(&InsertChordEvent), true);
   (void)hooked;
   m_commandMap.On(kCmdEditBarlines, [this] {
-    if (CQVX20Doc* doc = GetSong()) EditBar(doc->GetCurrentBar(), 0);
+    if (CQVX20Doc* doc = GetSong()) EditBar(doc->GetCurrentBar(), false);
   });
   m_commandMap.On(kCmdEditNote, [this] { OnEditNote(); });
   m_commandMap.On(kCmdDeleteMeasure, [this] { OnMeasure(false); });
@@ -987,12 +991,20 @@ int DragEffectOf(const QDropEvent* e) {
 void CQVX20View::dragEnterEvent(QDragEnterEvent* event) {
   bool chord = false;
   CQVX20Doc* doc = GetSong();
+  const bool offered = OfferedFormat(event->mimeData(), &chord) != nullptr;
+  if (offered) {
+    // The song under the drag comes forward.
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(GetParentFrame())) child->ActivateFrame();
+    if (QWidget* w = window()) {
+      w->raise();
+      w->activateWindow();
+    }
+  }
   UpdateCaretShape();
-  if (!OfferedFormat(event->mimeData(), &chord) || !doc || !doc->IsEditing()) {
+  if (!offered || !doc || !doc->IsEditing()) {
     event->ignore();
     return;
   }
-  if (QWidget* w = window()) w->activateWindow();
   AnswerDrag(event, DragEffectOf(event));
 }
 

@@ -7,10 +7,14 @@
 #include "song_fixture_support.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
@@ -27,6 +31,7 @@
 #include "model/repeat.h"
 #include "platform/core/msgbox.h"
 #include "model/tab_track.h"
+#include "dialogs/small_dialogs.h"
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
@@ -201,6 +206,43 @@ protected:
     CEvent2* e = (*dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))[0].get();
     doc->SelectEvent(e, 1);
     return doc->WriteSelectionData(id, 0);
+  }
+
+  // A left-button drag on the view from a to b (device points).
+  void Drag(CPoint a, CPoint b) {
+    auto send = [&](QEvent::Type t, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent e(t, QPointF(p.x, p.y), view->mapToGlobal(QPointF(p.x, p.y)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  }
+  // Runs act; the popup menu it opens is answered with the item of that text (closed when
+  // empty). The popup's item texts, none when no popup opened.
+  std::vector<QString> AnswerPopup(const std::function<void()>& act, const QString& choose = {}) {
+    std::vector<QString> texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !texts.empty()) return;
+      QAction* pick = nullptr;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        texts.push_back(a->text());
+        if (a->text() == choose) pick = a;
+      }
+      if (!pick) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(pick);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    poll.start(5);
+    act();
+    return texts;
   }
 
   CFretView* pane = nullptr;
@@ -569,4 +611,94 @@ TEST_F(ScoreEditTest, MovingNotesOntoNotesReplacesThemOrLeavesEverythingWhenDecl
   // A symbol does not travel with the notes: it stays in its bar.
   ASSERT_EQ(doc->GetBarAt(0)->GetSymbols().GetCount(), 1);
   g_dragDropHook = nullptr;
+}
+
+TEST_F(ScoreEditTest, ARightClickInsideTheLastBandOpensTheSelectionsMenus) {
+  BuildFixtureSong(*doc, 4, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  const CPoint a = At(100, 0), b = At(900, 50), inside((a.x + b.x) / 2, (a.y + b.y) / 2);
+  auto rightClick = [&](const QString& choose = {}) {
+    return AnswerPopup([&] { view->OnRButtonDown(0, inside); }, choose);
+  };
+  // Outside editing a band picks a range to play; inside it a repeat can be saved.
+  doc->ToggleEditing();
+  Drag(a, b);
+  CString title = "Riff";
+  CDialog::s_modalHook = [&](CDialog& d) {
+    if (d.GetTemplateId() != CLoopEditorDlg::IDD || title.empty()) return;  // cancelled
+    if (auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(CLoopEditorDlg::IDC_TITLE))) edit->setText("Riff");
+    d.PressButton(IDOK);
+  };
+  const std::size_t loops = doc->GetLoops().size();
+  const std::vector<QString> repeatEdit = rightClick("&Save Repeat");
+  ASSERT_FALSE(repeatEdit.empty());
+  EXPECT_EQ(repeatEdit.front(), "&Save Repeat");
+  ASSERT_EQ(doc->GetLoops().size(), loops + 1);
+  EXPECT_EQ(doc->GetLoops().back()->GetStart(), -1);
+  EXPECT_EQ(doc->GetLoops().back()->GetEnd(), 479);
+  EXPECT_EQ(doc->GetLoops().back()->GetTitle(), "Riff");
+  title.clear();
+  rightClick("&Save Repeat");
+  EXPECT_EQ(doc->GetLoops().size(), loops + 1);  // the editor cancelled
+  CDialog::s_modalHook = nullptr;
+  // Scrolling forgets the band: outside editing the press alone opens nothing.
+  view->OnHScroll(CQVX20View::HScroll::LineRight);
+  EXPECT_TRUE(rightClick().empty());
+  view->OnHScroll(CQVX20View::HScroll::LineLeft);
+
+  // While editing, a band of the select tool offers Copy and Delete.
+  doc->ToggleEditing();
+  app->GetMainFrame()->SendCommand(32820);
+  ASSERT_EQ(view->GetToolKind(), 1);
+  Drag(a, b);
+  EXPECT_GT(doc->GetSelectedEvents().size(), 1u);
+  const std::vector<QString> edit = rightClick();
+  ASSERT_EQ(edit.size(), 2u);
+  EXPECT_EQ(edit[0], "&Copy");
+  EXPECT_EQ(edit[1], "&Delete");
+}
+
+TEST_F(ScoreEditTest, TheSelectToolBandsFromANoteAndAPressAloneSelectsTheNote) {
+  BuildFixtureSong(*doc, 2, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  app->GetMainFrame()->SendCommand(32820);
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0);
+  // A band drawn from a note (the third eighth, string 1) takes in the notes it covers.
+  ASSERT_EQ(voice[2]->GetNoteAt(0)->GetString(), 1);
+  const CPoint on = At(static_cast<int>(voice[2]->GetStartTick()) + 4, 18);
+  Drag(on, At(static_cast<int>(voice[5]->GetStartTick()) + 20, -5));
+  EXPECT_GE(doc->GetSelectedEvents().size(), 3u);
+  // A press that draws no band picks the note under it alone.
+  const CEvent2& seventh = *voice[6];
+  const CPoint other = At(static_cast<int>(seventh.GetStartTick()) + 4, 10 * seventh.GetNoteAt(0)->GetString() + 3);
+  Drag(other, other + CSize(2, 1));
+  ASSERT_EQ(doc->GetSelectedEvents().size(), 1u);
+  EXPECT_EQ(doc->GetSelectedEvents().front(), &seventh);
+}
+
+TEST_F(ScoreEditTest, BarSheetsOpenWithTheirCaptionsAndPages) {
+  std::vector<std::pair<QString, int>> sheets;
+  CPropertySheet::s_modalHook = [&](CPropertySheet& s) { sheets.push_back({s.windowTitle(), s.GetActiveIndex()}); };
+  view->OnCmdMsg(CQVX20View::kCmdEditBarlines, nullptr);
+  // A right click in bar 0's time signature.
+  const CScoreLayout& l = view->Relayout();
+  CPoint ts = At(0, 20);
+  ts.x = l.GetMapping().ToDevice(CPoint(l.GetBarsLeft() + 10, 0)).x;
+  view->OnRButtonDown(0, ts);
+  CPropertySheet::s_modalHook = nullptr;
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0], std::make_pair(QString("Property Sheet"), 0));
+  EXPECT_EQ(sheets[1], std::make_pair(QString("Change Bar Information"), 1));
+}
+
+TEST_F(ScoreEditTest, ADragEnteringASongBringsItsWindowForward) {
+  app->OnFileNewDocument();
+  QApplication::processEvents();
+  CMDIFrameWnd* main = app->GetMainFrame();
+  ASSERT_NE(main->MDIGetActive(), frame);
+  QMimeData data;
+  data.setData(DragFormatMimeType("QVX_DATA"), QByteArray(4, 0));
+  QDragEnterEvent enter(QPoint(200, 100), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  EXPECT_EQ(main->MDIGetActive(), frame);
 }
