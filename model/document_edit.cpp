@@ -421,15 +421,16 @@ int CQVX20Doc::InsertNoteAt(int string, int fret, int advance, int mode, const C
   int index = -1;
   if (FindEventAtTick(tick, -1, index, voice, t)) {
     CEvent2& e = *list[static_cast<std::size_t>(index)];
-    if (mode == kInsertTypedNote || mode == kInsertDeadNote) {
-      if (CNote2* old = e.FindNoteOnString(string)) {
-        const int d = old->GetMidiNote() - open;
+    // A note already on the string is replaced: the pane counts it no more.
+    if (CNote2* old = mode == kInsertRest ? nullptr : e.FindNoteOnString(string)) {
+      const int d = old->GetMidiNote() - open;
+      services.CountFretNote(*this, string, d, -1);
+      if (mode == kInsertTypedNote || mode == kInsertDeadNote) {
         // Two digits typed on one string: 1 then 2 gives 12, 2 then 4 gives 24.
         if (d < 2 || (d < 3 && fret < 5)) {
           fret += 10 * d;
           midi = open + fret;
         }
-        services.CountFretNote(*this, string, d, -1);
         if (mode == kInsertDeadNote) old->SetDeadMark(CNote2::kDeadMark);
       }
     }
@@ -463,6 +464,11 @@ int CQVX20Doc::InsertNoteAt(int string, int fret, int advance, int mode, const C
       // The rest makes way for the note: what starts under the new length goes.
       for (std::size_t i = list.size(); i-- > static_cast<std::size_t>(index) + 1;) {
         if (list[i]->GetStartTick() >= start + static_cast<std::uint32_t>(length)) continue;
+        for (int n = 0; !list[i]->IsRest() && n < list[i]->GetNoteCount(); ++n) {
+          const CNote2* gone = list[i]->GetNoteAt(n);
+          services.CountFretNote(*this, gone->GetString(),
+                                 gone->GetMidiNote() - track->GetTrackTuning().GetStringNote(gone->GetString()), -1);
+        }
         std::erase(m_playList, list[i].get());
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       }

@@ -165,6 +165,9 @@ public:
   CQVXFinger& GetFingering(const CString& side);
   CQVXFinger& GetMark(Side side) { return side == kRightMark ? m_rightMark : m_leftMark; }
   const CQVXFinger& GetMark(Side side) const { return side == kRightMark ? m_rightMark : m_leftMark; }
+  // The glyphs of the fretting-hand and picking-hand marks (strokes as 208 and 207).
+  unsigned char GetLeftFingerGlyph() const { return m_leftMark.GetGlyph(); }
+  unsigned char GetRightFingerGlyph() const { return m_rightMark.GetGlyph(); }
   void SetMarkState(int showState, int side);
 
   // Symbols, anchored at (absolute start, string x 10).

@@ -40,7 +40,7 @@ bool CChordFretWnd::TypeFinger(char key) {
   const auto& strings = m_pChord->GetStrings();
   if (GetPressedString() >= static_cast<int>(strings.size())) return false;
   s = strings[static_cast<std::size_t>(GetPressedString())];
-  s.finger = key;
+  s.finger = key == 't' ? 'T' : key;  // the thumb is stored in upper case
   m_pChord->SetString(GetPressedString(), s);
   update();
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The chord editor's fretboard: labels the strings of one chord diagram with note names
-// or fingers, and sets the finger of the pressed string from a typed "0"-"4", "T" or "t".
+// or fingers, and sets the finger of the pressed string from a typed "0"-"4", "T" or "t"
+// (both store the thumb as "T").
 #include "views/fretboard_wnd.h"
 
 class CQVXChord;

@@ -1,6 +1,7 @@
 #include "views/fret_view.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -184,8 +185,8 @@ void CFretView::UpdateNoteCount(int string, int fret, const CString& text, bool 
 void CFretView::ShowNoteMarker(CNote2* note, bool show) {
   if (!note) return;
   const int fret = note->GetFret();
-  const auto side = m_hand == 1 ? CNote2::kRightMark : CNote2::kLeftMark;
-  const int sprite = FretMarkerSprite(note->GetMark(side).GetGlyph(), fret == 0, m_hand);
+  const unsigned char glyph = m_hand == 1 ? note->GetRightFingerGlyph() : note->GetLeftFingerGlyph();
+  const int sprite = FretMarkerSprite(glyph, fret == 0, m_hand);
   m_neck->DrawSprite(std::min(note->GetString(), 5), std::clamp(fret, 0, 24), show, sprite);
 }
 
@@ -321,6 +322,17 @@ void CFretView::keyPressEvent(QKeyEvent* event) {
 
 void CFretView::wheelEvent(QWheelEvent* event) { event->accept(); }
 
+void CFretView::UpdateCursor() {
+  CQVX20Doc* doc = GetSong();
+  if (doc && doc->IsEditing() && ToolKindNow() == 0) setCursor(Qt::PointingHandCursor);
+  else unsetCursor();
+}
+
+void CFretView::enterEvent(QEnterEvent* event) {
+  UpdateCursor();
+  CView::enterEvent(event);
+}
+
 void CFretView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
@@ -359,7 +371,10 @@ void CFretView::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
       m_neck->Refresh();
       break;
     case 1: case 2: case 5: case 6: break;
-    default: m_neck->Refresh(); break;
+    default:
+      if (hint == static_cast<LPARAM>(UpdateHint::Editing)) UpdateCursor();
+      m_neck->Refresh();
+      break;
   }
 }
 

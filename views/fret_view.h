@@ -68,12 +68,15 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   int CellNote(int string, int fret) const;
+  // The note-entry cursor while the song is edited with the note tool.
+  void UpdateCursor();
   // Puts a note of the cell in; true when one went in.
   bool InsertCell(int string, int fret, bool advance);
 

@@ -15,7 +15,6 @@
 namespace {
 constexpr int kBoardWidth = 1200, kBoardHeight = 120;
 constexpr int kFirstX = 36, kFirstWidth = 43;
-constexpr COLORREF kBackground = 0x140000, kFingerboard = 0x1E416E, kHead = 0x9BC8E1;
 constexpr int kTop = 5, kBottom = 96;
 }  // namespace
 
@@ -54,7 +53,7 @@ void CFretboardWnd::SetFretPositions(int firstX, bool shrink, int minWidth) {
 }
 
 void CFretboardWnd::Redraw() {
-  m_markers.clear();
+  ClearMarkers();
   m_board.fill(Qt::black);
   CImageDC dc(&m_board);
   DrawBoard(dc);
@@ -71,13 +70,13 @@ void CFretboardWnd::DrawBoard(CDC& dc) const {
   const int boardRight = m_fretX[kMaxFret];
   CPen noPen(PS_NULL, 0, 0);
   CPen* oldPen = dc.SelectObject(&noPen);
-  dc.FillSolidRect(0, 0, 1000, 1000, kBackground);
-  dc.FillSolidRect(0, 0, x0, 101, kHead);
-  CBrush back(kBackground);
+  dc.FillSolidRect(0, 0, 1000, 1000, m_background);
+  dc.FillSolidRect(0, 0, x0, 101, m_head);
+  CBrush back(m_background);
   CBrush* oldBrush = dc.SelectObject(&back);
   dc.Ellipse(0, -5, 2 * x0, 5);
   dc.Ellipse(0, 96, 2 * x0, 106);
-  dc.FillSolidRect(CRect(x0 / 2, kTop, boardRight, kBottom), kFingerboard);
+  dc.FillSolidRect(CRect(x0 / 2, kTop, boardRight, kBottom), m_fingerboard);
   dc.FillSolidRect(CRect(x0 - 3, kTop, x0 + 3, kBottom), RGB(255, 255, 255));
   auto line = [&dc](int x1, int y1, int x2, int y2, int width, COLORREF c) {
     CPen pen(PS_SOLID, width, c);

@@ -62,6 +62,13 @@ public:
   // Draws the neck again and forgets the markers.
   void Redraw();
   void SetLabelMode(int mode) { m_labelMode = mode; }
+  void SetOption(int value) { m_option = value; }
+  // Colours of the next DrawBoard.
+  void SetColors(COLORREF background, COLORREF fingerboard, COLORREF head) {
+    m_background = background;
+    m_fingerboard = fingerboard;
+    m_head = head;
+  }
   int GetLabelMode() const { return m_labelMode; }
   void SetTuning(const CQVXTuning& tuning) { m_tuning = tuning; }
   const CQVXTuning& GetTuning() const { return m_tuning; }
@@ -70,6 +77,8 @@ public:
   QImage Render();
 
 protected:
+  // Forgets every marker shown over the neck (the neck is drawn again).
+  virtual void ClearMarkers() { m_markers.clear(); }
   // Drawn over the markers at every paint.
   virtual void DrawOverlay(CDC& dc) {}
   // Drawn last, straight onto the frame.
@@ -95,6 +104,8 @@ private:
   std::array<int, kPositions> m_fretX{};
   int m_startFret = 0;
   int m_labelMode = LabelNotes;
+  int m_option = 0;
+  COLORREF m_background = 0x140000, m_fingerboard = 0x1E416E, m_head = 0x9BC8E1;
   int m_pressedString = -1;
   int m_pressedFret = 0;
   int m_buttonState = 0;  // 0 none, 1 left, 2 right

@@ -44,6 +44,10 @@ public:
   std::function<void(QKeyEvent*)> m_onKey;
 
 protected:
+  void ClearMarkers() override {
+    CFretboardWnd::ClearMarkers();
+    m_shown.clear();
+  }
   void PaintOverlay(QImage& frame) override;
   void keyPressEvent(QKeyEvent* event) override;
 

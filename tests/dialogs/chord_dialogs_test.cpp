@@ -158,11 +158,20 @@ TEST_F(ChordDialogs, FingersTypedOverThePressedString) {
     EXPECT_TRUE(board->TypeFinger('3'));
     EXPECT_FALSE(board->TypeFinger('7'));
     EXPECT_EQ(d.GetWorkingChord().GetStrings()[2].finger, '3');
+    // Typed characters count, not key codes: F5 is no "t"; "t" stores the thumb.
+    auto key = [&](int k, const char* text, Qt::KeyboardModifiers m) {
+      QKeyEvent e(QEvent::KeyPress, k, m, QString::fromLatin1(text));
+      QApplication::sendEvent(board, &e);
+      return d.GetWorkingChord().GetStrings()[2].finger;
+    };
+    EXPECT_EQ(key(Qt::Key_F5, "", Qt::NoModifier), '3');
+    EXPECT_EQ(key(Qt::Key_T, "t", Qt::NoModifier), 'T');
+    EXPECT_EQ(key(Qt::Key_2, "2", Qt::KeypadModifier), '2');
     d.SetDisplay(0);
     EXPECT_FALSE(board->TypeFinger('2'));  // only while fingers are shown
     d.PressButton(IDOK);
   });
-  EXPECT_EQ(chord.GetStrings()[2].finger, '3');
+  EXPECT_EQ(chord.GetStrings()[2].finger, '2');
 }
 
 TEST_F(ChordDialogs, FretboardHitTest) {

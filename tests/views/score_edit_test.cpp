@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "app/child_frame.h"
+#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
@@ -345,6 +346,67 @@ TEST_F(ScoreEditTest, FretButtonsStopAtTheirEnds) {
   EXPECT_EQ(pane->GetFirstFret(), 0);
   pane->OnCommandId(CFretView::kCmdRightHand);
   EXPECT_EQ(pane->GetHand(), 1);
+}
+
+TEST_F(ScoreEditTest, ANoteReplacedOrOverwrittenLeavesThePaneCount) {
+  using W = CFretboardWnd;
+  doc->SetInsertTick(0);
+  // Shift puts both in at one tick: the second takes the first's place on the string.
+  pane->OnFretboardRelease(W::PackCell(1, 3, false, 0), MK_SHIFT);
+  pane->OnFretboardRelease(W::PackCell(1, 5, false, 0), MK_SHIFT);
+  ASSERT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(pane->GetCount(1, 3), 0);
+  EXPECT_EQ(pane->GetCount(1, 5), 1);
+  // A longer note over rests takes the notes that start under them away: a quarter on the
+  // last beat (after two quarter rests), then a dotted half from the second beat on.
+  CToolState& tools = app->GetMainFrame()->GetToolState();
+  const int quarter = tools.GetNoteDuration();
+  doc->SetInsertTick(3 * quarter);
+  doc->InsertNoteAt(4, 2, 0, CQVX20Doc::kInsertNote, nullptr);
+  ASSERT_EQ(pane->GetCount(4, 2), 1);
+  tools.SelectDuration(cmd::HalfNote);
+  tools.OnDottedButton();
+  const int lengthControl = gLengthControl;
+  gLengthControl = 0;
+  doc->SetInsertTick(quarter);
+  doc->InsertNoteAt(0, 7, 0, CQVX20Doc::kInsertNote, nullptr);
+  gLengthControl = lengthControl;
+  EXPECT_EQ(Notes().size(), 2u);
+  EXPECT_EQ(pane->GetCount(4, 2), 0);
+  EXPECT_EQ(pane->GetCount(0, 7), 1);
+}
+
+TEST_F(ScoreEditTest, AFullUpdateTakesShownMarkersAwayANotesUpdateKeepsThem) {
+  doc->SetInsertTick(0);
+  doc->InsertNoteAt(2, 4, 0, CQVX20Doc::kInsertNote, nullptr);
+  CEvent2* e = (*dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))[0].get();
+  pane->ShowEventNotes(e, 0);
+  EXPECT_EQ(pane->GetNeck()->GetShownSprite(2, 4), CModuleFretWnd::kPlainNote);
+  pane->OnUpdate(nullptr, static_cast<LPARAM>(UpdateHint::Notes), nullptr);
+  EXPECT_EQ(pane->GetNeck()->GetShownSprite(2, 4), CModuleFretWnd::kPlainNote);
+  pane->OnUpdate(nullptr, static_cast<LPARAM>(UpdateHint::RedrawAll), nullptr);
+  EXPECT_EQ(pane->GetNeck()->GetShownSprite(2, 4), -1);
+}
+
+TEST_F(ScoreEditTest, APressRightOfTheNeckPutsInTheFretOfItsOwnSpacing) {
+  doc->SetInsertTick(0);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(700, 20), QPointF(700, 20), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(pane, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(700, 20), QPointF(700, 20), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(pane, &release);
+  // (700 - 15) / 36.5 = 18.8
+  ASSERT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(std::get<1>(Notes()[0]), 1);
+  EXPECT_EQ(std::get<2>(Notes()[0]), 18);
+  EXPECT_EQ(pane->GetCount(1, 18), 1);
+  // The note cursor shows only while the song is edited.
+  pane->OnUpdate(nullptr, static_cast<LPARAM>(UpdateHint::Editing), nullptr);
+  EXPECT_EQ(pane->cursor().shape(), Qt::PointingHandCursor);
+  doc->ToggleEditing();
+  pane->OnUpdate(nullptr, static_cast<LPARAM>(UpdateHint::Editing), nullptr);
+  EXPECT_EQ(pane->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(ScoreEditTest, OutsideEditingAReleaseSoundsAndLeavesNoMarker) {
