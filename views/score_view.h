@@ -259,6 +259,8 @@ private:
   bool HandledBySelect(UINT flags, CPoint device);
   std::unique_ptr<CQVXSymbol> ClonePrototype();
   void MoveTrackedSymbols(CQVXSymbol& tracked, bool copy);
+  // A press on the selection: true once it becomes a drag, false for a plain click.
+  bool DragStarts(CPoint device);
   void DragSelection();
   // A press on a tablature beam or stem end drags it; true when the beams changed.
   bool TrackBeamAt(CPoint logical);

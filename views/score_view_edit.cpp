@@ -1,6 +1,7 @@
 // The score view's editing beyond note entry: the select, symbol, mark and effect tools,
 // bar-line drags, the right button and its menus, the view's commands, the double click,
 // and dragging selections out and dropping selections and chords in.
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <unistd.h>
 
@@ -203,7 +205,8 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
         CNote2* n = e->FindNoteOnString(string);
         const auto& sel = doc->GetSelectedEvents();
         if (n && n->GetSelected() && std::find(sel.begin(), sel.end(), e) != sel.end()) {
-          DragSelection();
+          // A click that does not move leaves the selection where it is.
+          if (!(flags & MK_LBUTTON) || DragStarts(device)) DragSelection();
           return true;
         }
       }
@@ -299,6 +302,26 @@ void CQVX20View::MoveTrackedSymbols(CQVXSymbol& tracked, bool copy) {
   }
   doc->SetModifiedFlag();
   Invalidate();
+}
+
+bool CQVX20View::DragStarts(CPoint device) {
+  // The drag begins once the pointer leaves the press or stays down a while.
+  bool start = false;
+  QTimer delay;
+  delay.setSingleShot(true);
+  QObject::connect(&delay, &QTimer::timeout, [&start] {
+    start = true;
+    CancelMouseLoop();
+  });
+  delay.start(QApplication::startDragTime());
+  const int distance = QApplication::startDragDistance();
+  RunMouseLoop(this, [&](const MouseLoopEvent& e) {
+    if (e.kind != MouseLoopEvent::Move || start) return;
+    if (std::abs(e.point.x - device.x) + std::abs(e.point.y - device.y) < distance) return;
+    start = true;
+    CancelMouseLoop();
+  });
+  return start;
 }
 
 void CQVX20View::DragSelection() {

@@ -7,6 +7,7 @@
 #include "song_fixture_support.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -763,4 +764,39 @@ TEST_F(ScoreEditTest, ADragEnteringASongBringsItsWindowForward) {
   QDragEnterEvent enter(QPoint(200, 100), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &enter);
   EXPECT_EQ(main->MDIGetActive(), frame);
+}
+
+TEST_F(ScoreEditTest, AClickOnTheSelectionDragsNothingUntilThePointerMoves) {
+  BuildFixtureSong(*doc, 2, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  app->GetMainFrame()->SendCommand(32820);
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0);
+  doc->SelectEvent(voice[0].get(), 1);
+  doc->SelectEvent(voice[2].get(), 0);
+  const CPoint on = At(static_cast<int>(voice[2]->GetStartTick()) + 4, 13);
+  int drags = 0;
+  g_dragDropHook = [&](QWidget*, const std::vector<std::uint8_t>&) { return ++drags, DROPEFFECT_NONE; };
+  auto mouse = [&](QEvent::Type t, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    return new QMouseEvent(t, QPointF(p.x, p.y), view->mapToGlobal(QPointF(p.x, p.y)), button, held, Qt::NoModifier);
+  };
+  auto press = [&] {
+    std::unique_ptr<QMouseEvent> e(mouse(QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton));
+    QApplication::sendEvent(view, e.get());
+    QApplication::processEvents();
+  };
+  // The pointer rests on the press, as it does for a real click.
+  QCursor::setPos(view->mapToGlobal(QPoint(on.x, on.y)));
+  QApplication::processEvents();
+  doc->SetModifiedFlag(false);
+  QCoreApplication::postEvent(view, mouse(QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton));
+  press();
+  EXPECT_EQ(drags, 0);
+  EXPECT_EQ(doc->GetSelectedEvents().size(), 2u);
+  EXPECT_FALSE(doc->IsModified());
+  // Away from the press the drag begins.
+  QCoreApplication::postEvent(view, mouse(QEvent::MouseMove, on + CSize(30, 0), Qt::NoButton, Qt::LeftButton));
+  QCoreApplication::postEvent(view, mouse(QEvent::MouseButtonRelease, on + CSize(30, 0), Qt::LeftButton, Qt::NoButton));
+  press();
+  EXPECT_EQ(drags, 1);
+  g_dragDropHook = nullptr;
 }
