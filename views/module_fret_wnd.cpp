@@ -29,7 +29,7 @@ QImage MakeFretSpriteStrip() {
   const char* digits[] = {"0", "1", "2", "3", "4"};
   for (int k = 0; k < 5; ++k) cell(k, QColor(255, 170, 60), digits[k]);
   cell(S::kThumb, QColor(255, 170, 60), "T");
-  cell(S::kPlainNote, QColor(255, 255, 0), "");
+  cell(S::kPlainNote, QColor(190, 35, 35), "");  // dark: the pressed note's name and fingers are light
   cell(S::kPickP, QColor(120, 220, 120), "p");
   cell(S::kPickM, QColor(120, 220, 120), "m");
   cell(S::kPickI, QColor(120, 220, 120), "i");
