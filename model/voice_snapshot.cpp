@@ -3,6 +3,7 @@
 #include "model/bar_info.h"
 #include "model/document.h"
 #include "model/event.h"
+#include "model/note.h"
 #include "model/tab_track.h"
 
 CVoiceSnapshot::CVoiceSnapshot(CQVX20Doc& doc) {
@@ -34,7 +35,13 @@ void CVoiceSnapshot::Restore(CQVX20Doc& doc) {
       CEventList& list = *tab->GetVoice(v);
       for (const auto& e : list) std::erase(doc.GetPlayList(), e.get());
       list.clear();
-      for (auto& e : m_voices[k]) tab->InsertEvent(v, std::move(e));
+      for (auto& e : m_voices[k]) {
+        // The copies keep their notes' marks: what was selected is selected again.
+        bool marked = e->GetSelected() != 0;
+        for (int i = 0; i < e->GetNoteCount() && !marked; ++i) marked = e->GetNoteAt(i)->GetSelected() != 0;
+        CEvent2* in = tab->InsertEvent(v, std::move(e));
+        if (in && marked) doc.AddToEventSelection(in);
+      }
       tab->RenumberEvents(v, 0);
     }
   }

@@ -11,7 +11,7 @@ class CVoiceSnapshot {
 public:
   explicit CVoiceSnapshot(CQVX20Doc& doc);
   ~CVoiceSnapshot();
-  // Puts the copied voices back in place of the song's, with the selection cleared.
+  // Puts the copied voices back in place of the song's, their selected events selected again.
   void Restore(CQVX20Doc& doc);
 
 private:

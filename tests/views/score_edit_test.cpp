@@ -659,6 +659,9 @@ TEST_F(ScoreEditTest, MovingNotesOntoNotesReplacesThemOrLeavesEverythingWhenDecl
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "There are conflicts with existing notes. Replace all notes?");
     EXPECT_EQ(Notes(), before);
+    // The selection comes back with the notes, as marked as it shows.
+    ASSERT_EQ(doc->GetSelectedEvents().size(), bar1.size());
+    for (const CEvent2* e : doc->GetSelectedEvents()) EXPECT_EQ(e->GetBarIndex(), 1);
   }
   {  // Accepted: bar 1's notes replace bar 3's from the dropped eighth on.
     CCapturingMessageBox boxes;
