@@ -1,5 +1,7 @@
 #include "model/duration_word.h"
 
+#include <algorithm>
+
 namespace {
 struct DurationRow {
   int below;  // the row matches lengths below this
@@ -17,6 +19,13 @@ constexpr DurationRow kRows[] = {
     {800, 720, 'w', true},
 };
 }  // namespace
+
+int CDurationWord::LongestWithin(int ticks) {
+  int best = 0;
+  for (const DurationRow& row : kRows)
+    if (row.ticks <= ticks) best = std::max(best, row.ticks);
+  return best;
+}
 
 void CDurationWord::Classify(int ticks) {
   SetDotted(false);

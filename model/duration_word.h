@@ -34,6 +34,8 @@ public:
 
   // Snaps a length to a note value: ticks, letter and dotted flag; bits 18-23 stay.
   void Classify(int ticks);
+  // The longest length a note value holds exactly that is not above ticks; 0 when none is.
+  static int LongestWithin(int ticks);
 
   constexpr bool operator==(const CDurationWord&) const = default;
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/bar_info.h"
+#include "model/duration_word.h"
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "model/track_host.h"
@@ -74,7 +75,7 @@ int CTabTrack::FillRests(int bar, int voice) {
   std::size_t i = static_cast<std::size_t>(first);
   std::int64_t cur = b->GetStartTick();
   const std::int64_t end = b->GetEndTick();
-  auto insertRest = [&](std::int64_t start, int ticks) {
+  auto insertOne = [&](std::int64_t start, int ticks) {
     auto rest = std::make_unique<CEvent2>(this, m_pDoc);
     rest->MakeRest(static_cast<std::uint32_t>(start), static_cast<std::int16_t>(ticks));
     rest->SetVoice(voice);
@@ -82,6 +83,17 @@ int CTabTrack::FillRests(int bar, int voice) {
     rest->SetTrackIndex(m_index);
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), std::move(rest));
     ++i;
+  };
+  // A length no note value holds (150 ticks) goes in as rests that do (120 + 30), so the
+  // gap is filled without running into the next event.
+  auto insertRest = [&](std::int64_t start, int ticks) {
+    while (ticks > 0) {
+      const int piece = CDurationWord::LongestWithin(ticks);
+      if (piece <= 0) break;
+      insertOne(start, piece);
+      start += piece;
+      ticks -= piece;
+    }
   };
   bool fillEnd = true;
   while (i < list->size()) {

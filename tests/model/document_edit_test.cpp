@@ -596,3 +596,17 @@ TEST_F(DocumentEditTest, ASourceEventIsCopiedInAtTheNoteLength) {
   EXPECT_EQ(doc.GetInsertTick(), 480);
   EXPECT_EQ(chord.GetStartTick(), 9000u);  // the source stays as it was
 }
+
+TEST_F(DocumentEditTest, AGapNoNoteValueHoldsIsFilledWithRestsThatDo) {
+  // A sixteenth put at 630 of bar 1 over its whole rest leaves 150 ticks before it.
+  Bars(2);
+  services.noteDuration = 30;
+  doc.SetInsertTick(630);
+  ASSERT_NE(doc.InsertNoteAt(0, 3, 0, 0, nullptr), 0);
+  const std::vector<Shape> want = {{480, 120, true, {}}, {600, 30, true, {}}, {630, 30, false, {{0, 67}}},
+                                   {660, 60, true, {}},  {720, 240, true, {}}};
+  std::vector<Shape> bar1;
+  for (const Shape& s : Voice(0))
+    if (std::get<0>(s) >= 480) bar1.push_back(s);
+  EXPECT_EQ(bar1, want);
+}
