@@ -803,3 +803,60 @@ TEST_F(ScoreEditTest, AClickOnTheSelectionDragsNothingUntilThePointerMoves) {
   EXPECT_EQ(drags, 1);
   g_dragDropHook = nullptr;
 }
+
+namespace {
+// The symbol tracker's drag: the rectangle moves by a fixed offset.
+class MovingRect : public IRectTrackLoop {
+public:
+  explicit MovingRect(CSize offset) : m_offset(offset), m_old(CRectTracker::SetTrackLoop(this)) {}
+  ~MovingRect() override { CRectTracker::SetTrackLoop(m_old); }
+  bool Track(CRectTracker& tracker, CWnd*, CPoint, bool, CWnd*) override {
+    ++tracks;
+    tracker.m_rect.OffsetRect(m_offset);
+    return true;
+  }
+  bool TrackRubberBand(CRectTracker&, CWnd*, CPoint, bool) override { return false; }
+  bool SetCursor(const CRectTracker&, CWnd*, int) override { return false; }
+  int tracks = 0;
+
+private:
+  CSize m_offset;
+  IRectTrackLoop* m_old;
+};
+}  // namespace
+
+TEST_F(ScoreEditTest, ASymbolIsSelectedAndDraggedInOnePressAndCtrlDragsACopy) {
+  BuildFixtureSong(*doc, 2, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  const CSymbolList& symbols = doc->GetBarAt(0)->GetSymbols();
+  ASSERT_EQ(symbols.GetCount(), 1);
+  CQVXSymbol* text = symbols.GetAt(0);
+  ASSERT_GE(text->GetTrack(), 0);
+  CRect box = text->GetRect(FALSE);  // ticks into the bar, tablature lines
+  box.NormalizeRect();
+  const CPoint centre = At(box.CenterPoint().x, box.CenterPoint().y);
+  const CPoint before = text->GetPosition(FALSE);
+  {
+    MovingRect loop(CSize(30, 0));
+    EXPECT_TRUE(view->SelectClick(MK_LBUTTON, centre));
+    EXPECT_EQ(loop.tracks, 1);
+    EXPECT_GT(text->GetPosition(FALSE).x, before.x);
+    ASSERT_EQ(doc->GetSelectedSymbols().size(), 1u);
+    EXPECT_EQ(doc->GetSelectedSymbols().front(), text);
+  }
+  // Ctrl: a copy goes where the frame was dragged and the first stays.
+  view->grab();
+  CRect r = text->m_rect;
+  r.NormalizeRect();
+  const CPoint moved = text->GetPosition(FALSE);
+  {
+    MovingRect loop(CSize(40, 0));
+    EXPECT_TRUE(view->SelectClick(MK_LBUTTON | MK_CONTROL, r.CenterPoint()));
+    EXPECT_EQ(loop.tracks, 1);
+  }
+  ASSERT_EQ(symbols.GetCount(), 2);
+  EXPECT_EQ(text->GetPosition(FALSE), moved);
+  ASSERT_EQ(doc->GetSelectedSymbols().size(), 1u);
+  EXPECT_NE(doc->GetSelectedSymbols().front(), text);
+  EXPECT_GT(doc->GetSelectedSymbols().front()->GetPosition(FALSE).x, moved.x);
+}
