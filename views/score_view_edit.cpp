@@ -1006,6 +1006,7 @@ void AnswerDrag(QDropEvent* e, int effect) {
 }
 
 int DragEffectOf(const QDropEvent* e) {
+  // A drag from another program reports no buttons; it is taken as a left-button drag.
   if (!(e->buttons() & Qt::LeftButton) && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return DROPEFFECT_MOVE;
   return (e->modifiers() & Qt::ControlModifier) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
 }
