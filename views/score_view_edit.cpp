@@ -477,7 +477,23 @@ void CQVX20View::NoteEffectClick(UINT flags, CPoint device) {
   if (dynamic_cast<CQVXSlur*>(s.get())) {
     const int length = e->GetDuration();
     s->SetSize(CSize(length, length < 120 ? 6 : 10));
-    if (CTrackBase* t = doc->GetTrack(track)) t->ToggleSlur(EditedVoice(*doc), index, string);
+    CTrackBase* t = doc->GetTrack(track);
+    if (!t || !t->ToggleSlur(EditedVoice(*doc), index, string)) return;
+    // The mark follows the link: one mark while a link leads on from the note, none once
+    // the toggle has undone or cut it.
+    const auto kind = static_cast<LinkKind>(n->GetKind());
+    const bool linked = kind == LinkKind::TieStart || kind == LinkKind::TieMiddle || kind == LinkKind::HammerOnUp ||
+                        kind == LinkKind::HammerOnDown || kind == LinkKind::SlurStart || kind == LinkKind::SlurMiddle;
+    std::vector<CQVXSymbol*> marks;
+    for (const auto& m : n->GetSymbols())
+      if (dynamic_cast<CQVXSlur*>(m.get())) marks.push_back(m.get());
+    if (!linked)
+      for (CQVXSymbol* m : marks) n->RemoveSymbol(m);
+    if (!linked || !marks.empty()) {
+      doc->SetModifiedFlag();
+      Invalidate();
+      return;
+    }
   } else if (auto* bend = dynamic_cast<CQVXBendSymbol*>(s.get())) {
     const int a = RunBendDialog();
     if (a < 0) return;

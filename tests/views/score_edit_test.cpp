@@ -31,6 +31,7 @@
 #include "model/note.h"
 #include "model/qvx_data.h"
 #include "model/repeat.h"
+#include "model/slur_symbol.h"
 #include "platform/core/msgbox.h"
 #include "model/tab_track.h"
 #include "dialogs/small_dialogs.h"
@@ -859,4 +860,33 @@ TEST_F(ScoreEditTest, ASymbolIsSelectedAndDraggedInOnePressAndCtrlDragsACopy) {
   ASSERT_EQ(doc->GetSelectedSymbols().size(), 1u);
   EXPECT_NE(doc->GetSelectedSymbols().front(), text);
   EXPECT_GT(doc->GetSelectedSymbols().front()->GetPosition(FALSE).x, moved.x);
+}
+
+TEST_F(ScoreEditTest, TheSlurToolMarksALinkOnceAndTakesTheMarkAwayWithTheLink) {
+  BuildFixtureSong(*doc, 2, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  app->GetMainFrame()->SendCommand(32864);  // Slur Up
+  QApplication::processEvents();
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0);
+  // The first two eighths, G then B on the top string.
+  CNote2* first = voice[0]->GetNoteAt(0);
+  ASSERT_EQ(voice[1]->GetNoteAt(0)->GetString(), first->GetString());
+  auto marks = [](const CNote2* n) {
+    int count = 0;
+    for (const auto& s : n->GetSymbols()) count += dynamic_cast<const CQVXSlur*>(s.get()) != nullptr;
+    return count;
+  };
+  const CPoint press = At(static_cast<int>(voice[0]->GetStartTick()) + 2, 10 * first->GetString() + 3);
+  // Clicks toggle the link; the note carries one mark exactly while it is linked.
+  for (const bool linked : {true, false, true}) {
+    view->NoteEffectClick(0, press);
+    EXPECT_EQ(first->GetKind() != 0, linked);
+    EXPECT_EQ(marks(first), linked ? 1 : 0);
+  }
+  // The bar's last note has nothing to link to: no mark.
+  const CEvent2* last = voice.back().get();
+  for (const auto& e : voice)
+    if (!e->IsRest() && e->GetBarIndex() == doc->GetBarCount() - 1) last = e.get();
+  view->NoteEffectClick(0, At(static_cast<int>(last->GetStartTick()) + 2, 10 * last->GetNoteAt(0)->GetString() + 3));
+  EXPECT_EQ(marks(last->GetNoteAt(0)), 0);
 }
