@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -88,9 +87,6 @@ bool CQVXBrowserFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateCo
   setWindowTitle("Sorvellianthrax - Browser");
   GetSubWindow()->setWindowTitle(windowTitle());
   InitialUpdateViews();
-  auto* idle = new QTimer(this);
-  connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
-  idle->start(250);
   return true;
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "platform/ui/frame_wnd.h"
-#include "platform/ui/status_bar.h"
 
 class CToolBarEx;
 class CQVXBrowserView;
@@ -59,6 +58,8 @@ public:
   void OnAddressChosen();
   // Runs the update handlers of the toolbar's buttons.
   void UpdateButtons();
+  // The main frame's idle update: the toolbar's buttons.
+  void OnIdleUpdateBars() override { UpdateButtons(); }
 
   bool OnCmdMsg(UINT id, CCmdUI* ui) override;
   void OnClose() override;
@@ -68,5 +69,4 @@ private:
   void CreateBands();
   CToolBarEx* m_shortcuts = nullptr;
   CMyComboBox* m_address = nullptr;
-  CStatusBar m_statusBar;
 };
