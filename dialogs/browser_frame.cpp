@@ -15,6 +15,7 @@
 #include "platform/gdi/font_names.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/ui_text.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -137,10 +138,10 @@ void CQVXBrowserFrame::OnAddressEntered() {
   QString text = m_address->currentText();
   m_address->insertItem(0, text);
   m_address->setCurrentIndex(0);
-  Navigate(Utf8ToCp1252(text.toStdString()));
+  Navigate(FromUi(text));
 }
 
-void CQVXBrowserFrame::OnAddressChosen() { Navigate(Utf8ToCp1252(m_address->currentText().toStdString())); }
+void CQVXBrowserFrame::OnAddressChosen() { Navigate(FromUi(m_address->currentText())); }
 
 bool CQVXBrowserFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
   if (CMDIChildWnd::OnCmdMsg(id, ui)) return true;

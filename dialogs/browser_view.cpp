@@ -9,6 +9,7 @@
 #include "app/command_ids.h"
 #include "app/qvx20_app.h"
 #include "dialogs/browser_frame.h"
+#include "platform/ui/ui_text.h"
 #include "platform/web/web_browser.h"
 
 const CQVXBrowserView::MenuItem CQVXBrowserView::kShortcutMenu[10] = {
@@ -25,8 +26,6 @@ const CQVXBrowserView::MenuItem CQVXBrowserView::kShortcutMenu[10] = {
 };
 
 namespace {
-QString ToQt(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-
 CString Maker(const char* path) { return CString(kMakerWebServer) + path; }
 }  // namespace
 
@@ -65,11 +64,11 @@ CQVXBrowserView::~CQVXBrowserView() = default;
 void CQVXBrowserView::OnInitialUpdate() {
   m_browser->Create();
   CString start = StartPagePath();
-  if (QFileInfo(ToQt(start)).isFile()) Navigate(start);
+  if (QFileInfo(ToUi(start)).isFile()) Navigate(start);
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
 }
 
-void CQVXBrowserView::Navigate(const CString& address) { m_browser->Navigate(ToQt(address)); }
+void CQVXBrowserView::Navigate(const CString& address) { m_browser->Navigate(ToUi(address)); }
 
 void CQVXBrowserView::OnCommandStateChange(long command, bool enable) {
   if (command == qvx::web::IWebControl::kNavigateForward) m_forwardEnabled = enable;

@@ -9,13 +9,12 @@
 #include "model/document.h"
 #include "platform/core/msgbox.h"
 #include "platform/ui/dialog_controls.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 const QStringList kMidiFilters = {"Midi Files (*.mid)", "All Files (*)"};
 const QStringList kSongFilters = {"QVX Tablature (*.gxw)", "QVX Exercise (*.xrc)", "Midi File (*.mid)"};
 
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-CString FromUi(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
 // Paths reach the file system as the system's own text.
 std::string FilePath(const CString& path) { return Cp1252ToUtf8(path); }
 

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 
+#include "platform/ui/ui_text.h"
+
 bool ChooseColorDialog(COLORREF& color, QWidget* parent) {
   if (CommonDialogHooks::s_chooseColor) return CommonDialogHooks::s_chooseColor(color);
   QColor start(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -15,5 +17,5 @@ bool ChooseColorDialog(COLORREF& color, QWidget* parent) {
 CString GetOpenFileNameDialog(const QString& filter, QWidget* parent) {
   if (CommonDialogHooks::s_openFile) return CommonDialogHooks::s_openFile(filter);
   QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-  return CString(Utf8ToCp1252(path.toStdString()));
+  return FromUi(path);
 }

@@ -12,13 +12,11 @@
 #include "platform/gdi/font_names.h"
 #include "platform/ui/dialog_controls.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 // The base units of the program's 8-point dialog font at 96 dots per inch.
 constexpr int kBaseX = 6, kBaseY = 13;
-
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString())); }
 }  // namespace
 
 void DDX_Check(CDataExchange& dx, UINT id, BOOL& value) {

@@ -20,11 +20,9 @@
 #include "platform/core/msgbox.h"
 #include "platform/gdi/font_names.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString())); }
-
 // Edit boxes that only take digits (the "number" style).
 class CNumberValidator : public QValidator {
 public:

@@ -7,14 +7,11 @@
 #include <QVBoxLayout>
 
 #include "platform/gdi/font_names.h"
-
-namespace {
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-}  // namespace
+#include "platform/ui/ui_text.h"
 
 CPropertyPage::CPropertyPage(UINT templateId) : CDialog(templateId) {}
 
-CString CPropertyPage::GetTitle() const { return CString(Utf8ToCp1252(windowTitle().toStdString())); }
+CString CPropertyPage::GetTitle() const { return FromUi(windowTitle()); }
 
 void CPropertyPage::SetModified(BOOL changed) {
   m_modified = changed;
