@@ -4,10 +4,7 @@
 #include <iterator>
 
 #include "platform/core/archive.h"
-#include "platform/core/data_files.h"
 #include "platform/core/ini_file.h"
-
-CString DataFilePath(const char* name) { return qvx::FindDataFile(name); }
 
 std::vector<CQVXTuning> ParseAlternativeTunings(const std::vector<std::uint8_t>& bytes) {
   std::vector<CQVXTuning> tunings;

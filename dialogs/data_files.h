@@ -13,9 +13,6 @@ constexpr const char* kAltTuningsFile = "alt.tun";
 constexpr const char* kInstrumentsFile = "General.ins";
 constexpr int kProgramCount = 128;
 
-// The data file's path among the program's data folders; "" when none has it.
-CString DataFilePath(const char* name);
-
 // The tunings of the file's whole records (trailing bytes are ignored); false when the
 // file cannot be opened for reading.
 bool ReadAlternativeTunings(const std::string& path, std::vector<CQVXTuning>& tunings);

@@ -10,7 +10,7 @@ CInstrumentPage::CInstrumentPage() : CPropertyPage(IDD) {}
 
 BOOL CInstrumentPage::OnInitDialog() {
   QWidget* list = GetDlgItem(IDC_PROGRAMS);
-  for (const CString& name : ReadInstrumentNames(DataFilePath(kInstrumentsFile))) AddString(list, name);
+  for (const CString& name : ReadInstrumentNames(qvx::FindDataFile(kInstrumentsFile))) AddString(list, name);
   const CTrackBase* track = m_pDoc ? m_pDoc->GetCurrentTrack() : nullptr;
   SetCurSel(list, track ? track->GetProgram() : -1);
   OnControlChange(list, [this] { SetModified(); });

@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/music_theory.h"
 #include "model/tab_track.h"
+#include "platform/core/data_files.h"
 #include "platform/core/msgbox.h"
 #include "platform/ui/dialog_controls.h"
 
@@ -45,7 +46,7 @@ BOOL CTuningPage::OnInitDialog() {
   if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_TUNEDOWN_SPIN))) spin->SetPos(m_tuning.GetTranspose());
 
   QWidget* list = GetDlgItem(IDC_TUNINGS);
-  if (!ReadAlternativeTunings(DataFilePath(kAltTuningsFile), m_alternatives)) {
+  if (!ReadAlternativeTunings(qvx::FindDataFile(kAltTuningsFile), m_alternatives)) {
     AfxMessageBox(kCannotLoad, MB_ICONEXCLAMATION);
   } else {
     // The entry of the track's notes and tune-down, else the last one of its notes.
