@@ -7,6 +7,7 @@
 
 #include "model/document.h"
 #include "model/tab_track.h"
+#include "platform/gdi/gdi_objects.h"
 #include "platform/ui/dialog_controls.h"
 
 CPPageTrackSettings::CPPageTrackSettings() : CPropertyPage(IDD) {}
@@ -14,7 +15,7 @@ CPPageTrackSettings::CPPageTrackSettings() : CPropertyPage(IDD) {}
 BOOL CPPageTrackSettings::OnInitDialog() {
   // The key names show "+" and "-" as sharp and flat signs in the music font.
   if (QWidget* keys = GetDlgItem(IDC_KEY)) {
-    QFont music("Veskar Special");
+    QFont music(QString::fromLatin1(kMusicFontFace));
     music.setPixelSize(12);
     keys->setFont(music);
   }
