@@ -8,6 +8,7 @@
 
 #include "dialogs/song_info_pages.h"
 #include "model/document.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
 #include "platform/ui/resources.h"
 
@@ -132,8 +133,7 @@ CPInfoPropPage2::CPInfoPropPage2() : CPropertyPage(IDD) {}
 
 BOOL CPInfoPropPage2::OnInitDialog() {
   // Every page is US Letter at the print scale: nothing here can be chosen.
-  for (UINT id : {1019u, 1059u, 1060u})
-    if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+  for (UINT id : {1019u, 1059u, 1060u}) EnableDlgItem(*this, id, false);
   return CPropertyPage::OnInitDialog();
 }
 

@@ -162,12 +162,12 @@ BOOL CPPagePageEdit::OnInitDialog() {
 void CPPagePageEdit::LoadStaves() {
   const CQVXPage* page = m_pDoc ? m_pDoc->GetPage(m_page - 1) : nullptr;
   m_staves = page ? page->GetStaveCount() : 0;
-  SetWindowText(GetDlgItem(IDC_STAVES), CString::Formatted("%d", m_staves));
   if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_STAVES_SPIN))) {
     const QSignalBlocker quiet(GetDlgItem(IDC_STAVES));
     spin->SetPos(m_staves);
-    SetWindowText(GetDlgItem(IDC_STAVES), CString::Formatted("%d", m_staves));
   }
+  // The count itself, which the spin's range may not hold (a page without staves).
+  SetWindowText(GetDlgItem(IDC_STAVES), CString::Formatted("%d", m_staves));
 }
 
 void CPPagePageEdit::DoDataExchange(CDataExchange& dx) {

@@ -1,6 +1,7 @@
 #include "dialogs/track_dialogs.h"
 
 #include "model/document.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
 
 CSelectTrackDlg::CSelectTrackDlg(QWidget* parent) : CDialog(IDD, parent) {}
@@ -36,8 +37,7 @@ BOOL CTemposDialog::OnInitDialog() {
       AddString(list, TempoChangeLine(change.GetTick(), change.GetFactor(), m_pDoc->GetTempo()));
   }
   // Tempo changes come only from song files: the list is for reading.
-  for (UINT id : {IDC_NEW, IDC_DELETE, IDC_TEMPO})
-    if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+  for (UINT id : {IDC_NEW, IDC_DELETE, IDC_TEMPO}) EnableDlgItem(*this, id, false);
   LimitText(GetDlgItem(IDC_TEMPO), 6);
   return CDialog::OnInitDialog();
 }
