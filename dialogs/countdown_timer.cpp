@@ -1,31 +1,18 @@
 #include "dialogs/countdown_timer.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
-#include <QPainter>
 
 #include "platform/core/clock.h"
-#include "platform/gdi/font_names.h"
 #include "platform/ui/dialog_controls.h"
-#include "platform/ui/placement.h"
 
 namespace {
 // The window's timer looks at the clock this often, so a step is never a tick late.
 constexpr int kPollMs = 100;
-// Windows' default desktop colour.
-const QColor kDesktopColor(0x3A, 0x6E, 0xA5);
-
-QFont ArialFont(int points) {
-  QFont f(QString::fromStdString(qvx::SubstituteFontFace("Arial")));
-  f.setPointSize(points);
-  return f;
-}
 }  // namespace
 
-CCountdownTimerDlg::CCountdownTimerDlg(QWidget* owner) : CDialog(IDD, owner) {
+CCountdownTimerDlg::CCountdownTimerDlg(QWidget* owner) : CToolWindowDlg(IDD, kPlacementKey, owner) {
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-  setAttribute(Qt::WA_DeleteOnClose, false);
   m_timer.setInterval(kPollMs);
   QObject::connect(&m_timer, &QTimer::timeout, this, [this] { OnTimerTick(); });
 }
@@ -56,8 +43,7 @@ bool CCountdownTimerDlg::Create() {
   for (UINT i = 0; i < 4; ++i) OnCommand(IDC_PRESET2 + i, [this, i] { OnPreset(kPresetMinutes[i]); });
   std::fill(std::begin(m_digits), std::end(m_digits), 0);
   ShowTime();
-  RestoreWindowPlacement(this, kPlacementKey, 1);
-  show();
+  ShowAtSavedPlace();
   return true;
 }
 
@@ -144,17 +130,7 @@ void CCountdownTimerDlg::changeEvent(QEvent* event) {
   else setWindowTitle(kCaption);
 }
 
-void CCountdownTimerDlg::closeEvent(QCloseEvent* event) {
-  if (m_state == State::Closing) return;
-  SaveWindowPlacement(this, kPlacementKey);
+void CCountdownTimerDlg::OnClosing() {
   m_timer.stop();
   m_state = State::Closing;
-  event->accept();
-  if (m_onDestroyed) m_onDestroyed();
-  deleteLater();
-}
-
-void CCountdownTimerDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kDesktopColor);
 }

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/ui/dialog.h"
+#include "dialogs/tool_window_dlg.h"
 
-class CCountdownTimerDlg : public CDialog {
+class CCountdownTimerDlg : public CToolWindowDlg {
 public:
   static constexpr UINT IDD = 220;
   enum : UINT { IDC_PRESET2 = 1000, IDC_PRESET15 = 1003, IDC_DISPLAY = 1110, IDC_DIGIT0 = 1111, IDC_DIGIT9 = 1120,
@@ -24,8 +24,6 @@ public:
 
   // Makes the modeless window: fonts, digits 0, the saved place; then shows it.
   bool Create();
-  // Told when the window is gone (the owner forgets it then).
-  std::function<void()> m_onDestroyed;
 
   // The four digits (tens of minutes, minutes, tens of seconds, seconds) as seconds,
   // taken as typed: 0 0 9 0 is 90 seconds.
@@ -45,11 +43,7 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  // Esc closes the tool window; Enter does nothing.
-  void OnCancel() override { close(); }
-  void OnOK() override {}
+  void OnClosing() override;
 
 private:
   void OnDigit(int digit);

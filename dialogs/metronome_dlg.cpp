@@ -1,20 +1,14 @@
 #include "dialogs/metronome_dlg.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
 #include "midi/midi_output.h"
-#include "platform/gdi/font_names.h"
 #include "platform/ui/dialog_controls.h"
-#include "platform/ui/placement.h"
 
 namespace {
-// Windows' default desktop colour.
-const QColor kDesktopColor(0x3A, 0x6E, 0xA5);
-
 QColor LightColor(MetronomeLight light) {
   switch (light) {
     case MetronomeLight::Accent: return QColor(255, 0, 0);
@@ -50,8 +44,7 @@ int CMetronomeDlg::NewTempo(TempoAction action, int tempo, int position) {
   return tempo;
 }
 
-CMetronomeDlg::CMetronomeDlg(QWidget* owner) : CDialog(IDD, owner) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
+CMetronomeDlg::CMetronomeDlg(QWidget* owner) : CToolWindowDlg(IDD, kPlacementKey, owner) {
   // The thread only stores the light; the window repaints on its own thread.
   m_metronome.m_onLight = [this](MetronomeLight light) {
     m_light = static_cast<int>(light);
@@ -70,11 +63,7 @@ bool CMetronomeDlg::Create() {
     spin->m_onChanged = [this](int pos) { m_metronome.SetBeats(pos); };
   }
   m_metronome.SetBeats(kInitialBeats);
-  if (auto* number = qobject_cast<QLabel*>(GetDlgItem(IDC_TEMPO))) {
-    QFont f(QString::fromStdString(qvx::SubstituteFontFace("Arial")));
-    f.setPointSize(18);
-    number->setFont(f);
-  }
+  if (auto* number = qobject_cast<QLabel*>(GetDlgItem(IDC_TEMPO))) number->setFont(ArialFont(18));
   if (auto* slider = qobject_cast<QSlider*>(GetDlgItem(IDC_TEMPO_SLIDER))) {
     slider->setRange(MetronomeTempo::kMin, MetronomeTempo::kMax);
     slider->setPageStep(1);
@@ -85,8 +74,7 @@ bool CMetronomeDlg::Create() {
   }
   OnCommand(IDC_START, [this] { OnStartStop(); });
   ShowTempo();
-  RestoreWindowPlacement(this, kPlacementKey, 1);
-  show();
+  ShowAtSavedPlace();
   return true;
 }
 
@@ -119,20 +107,9 @@ void CMetronomeDlg::ShowTempo() {
   SetWindowText(GetDlgItem(IDC_TEMPO), CString::Formatted("%d", GetTempo()));
 }
 
-void CMetronomeDlg::closeEvent(QCloseEvent* event) {
-  if (m_closing) return;
-  m_closing = true;
-  SaveWindowPlacement(this, kPlacementKey);
-  // The output stays open for whoever uses it next.
-  m_metronome.Stop();
-  event->accept();
-  if (m_onDestroyed) m_onDestroyed();
-  deleteLater();
-}
-
-void CMetronomeDlg::paintEvent(QPaintEvent*) {
+void CMetronomeDlg::paintEvent(QPaintEvent* event) {
+  CToolWindowDlg::paintEvent(event);
   QPainter p(this);
-  p.fillRect(rect(), kDesktopColor);
   p.setPen(Qt::black);
   p.setBrush(LightColor(GetLight()));
   p.drawEllipse(kLight);

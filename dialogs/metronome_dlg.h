@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "midi/metronome.h"
-#include "platform/ui/dialog.h"
+#include "dialogs/tool_window_dlg.h"
 
 class CMidiOutput;
 
-class CMetronomeDlg : public CDialog {
+class CMetronomeDlg : public CToolWindowDlg {
 public:
   static constexpr UINT IDD = 218;
   enum : UINT { IDC_TEMPO_SLIDER = 1104, IDC_START = 1105, IDC_TEMPO = 1106, IDC_BEATS = 1108, IDC_BEATS_SPIN = 1109 };
@@ -29,8 +29,6 @@ public:
 
   // The output the clicks go to, asked for at every Start and Stop.
   std::function<CMidiOutput*()> m_getOutput;
-  // Told when the window is gone (the owner forgets it then).
-  std::function<void()> m_onDestroyed;
 
   // Makes the modeless window: controls set up, the saved place; then shows it.
   bool Create();
@@ -43,16 +41,13 @@ public:
   CMetronome& GetMetronome() { return m_metronome; }
 
 protected:
-  void closeEvent(QCloseEvent* event) override;
+  // The clicks stop; the output stays open for whoever uses it next.
+  void OnClosing() override { m_metronome.Stop(); }
   void paintEvent(QPaintEvent* event) override;
-  // Esc closes the tool window; Enter does nothing.
-  void OnCancel() override { close(); }
-  void OnOK() override {}
 
 private:
   void ShowTempo();
 
   CMetronome m_metronome;
   std::atomic<int> m_light{static_cast<int>(MetronomeLight::Dark)};
-  bool m_closing = false;
 };
