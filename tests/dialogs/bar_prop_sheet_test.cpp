@@ -20,7 +20,6 @@ protected:
     CPropertySheet::s_modalHook = [&](CPropertySheet&) { play(sheet); };
     return sheet.DoModal();
   }
-  static CString Text(CDialog& d, UINT id) { return GetWindowText(d.GetDlgItem(id)); }
   static CSpinButtonCtrl* Spin(CDialog& d, UINT id) { return dynamic_cast<CSpinButtonCtrl*>(d.GetDlgItem(id)); }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/core/profile.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_controls.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
 
@@ -34,6 +35,9 @@ protected:
     while (doc.GetBarCount() < bars) doc.AppendMeasure(-1);
   }
   CBarInfo2& Bar(int i) { return *doc.GetBars()[static_cast<std::size_t>(i)]; }
+  // A control's text, read and typed as the user sees it.
+  static CString Text(CDialog& d, UINT id) { return GetWindowText(d.GetDlgItem(id)); }
+  static void Type(CDialog& d, UINT id, const char* text) { SetWindowText(d.GetDlgItem(id), text); }
 
   std::filesystem::path profile;
   CQVX20Doc doc;

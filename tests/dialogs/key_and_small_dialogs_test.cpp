@@ -14,8 +14,6 @@
 namespace {
 class KeyAndSmallDialogTest : public DialogTest {
 protected:
-  static CString Text(CDialog& d, UINT id) { return GetWindowText(d.GetDlgItem(id)); }
-  static void Type(CDialog& d, UINT id, const char* text) { SetWindowText(d.GetDlgItem(id), text); }
   std::filesystem::path TempFile(const std::string& bytes) {
     auto path = std::filesystem::temp_directory_path() / ("qvx-import-" + std::to_string(::getpid()) + ".tab");
     std::ofstream(path, std::ios::binary) << bytes;

@@ -19,8 +19,6 @@ protected:
     CPropertySheet::s_modalHook = [&](CPropertySheet&) { play(sheet); };
     return sheet.DoModal();
   }
-  static void Type(CDialog& d, UINT id, const char* text) { SetWindowText(d.GetDlgItem(id), text); }
-  static CString Text(CDialog& d, UINT id) { return GetWindowText(d.GetDlgItem(id)); }
   static void Arrow(CDialog& d, UINT arrows, bool up) { dynamic_cast<CSpinButtonCtrl*>(d.GetDlgItem(arrows))->Click(up); }
   CNote2 note;
 };

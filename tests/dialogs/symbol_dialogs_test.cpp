@@ -29,8 +29,12 @@ protected:
     CDialog::s_modalHook = [&](CDialog&) { play(d); };
     return d.DoModal();
   }
-  static void Type(CDialog& d, UINT id, const char* text) { SetWindowText(d.GetDlgItem(id), text); }
-  static CString Text(CDialog& d, UINT id) { return GetWindowText(d.GetDlgItem(id)); }
+  // A press of a mouse button on one of the palette's cells.
+  static void PressCell(CColorPalette* palette, int cell, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint at = palette->CellRect(cell).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, palette->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(palette, &press);
+  }
 };
 
 TEST_F(SymbolDialogTest, TextSizesAndThicknessesConvert) {
@@ -167,24 +171,15 @@ TEST_F(SymbolDialogTest, SlidersPaletteAndChooserSetTheTarget) {
     EXPECT_EQ(Text(c, Colors::IDC_RED_TEXT), "200");
     // The none cell sets the fill's "None" and leaves its colour.
     CColorPalette* palette = c.GetPalette();
-    QPoint none = palette->CellRect(6).center();
-    QMouseEvent press(QEvent::MouseButtonPress, none, palette->mapToGlobal(none), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(palette, &press);
+    PressCell(palette, 6);
     EXPECT_TRUE(IsDlgButtonChecked(c, Colors::IDC_NO_FILL));
     EXPECT_EQ(c.m_fill, RGB(200, 0, 0));
     // A colour cell gives the fill back its colour.
-    QPoint yellow = palette->CellRect(4).center();
-    QMouseEvent pick(QEvent::MouseButtonPress, yellow, palette->mapToGlobal(yellow), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(palette, &pick);
+    PressCell(palette, 4);
     EXPECT_FALSE(IsDlgButtonChecked(c, Colors::IDC_NO_FILL));
     EXPECT_EQ(c.m_fill, RGB(255, 255, 0));
     // A right click is ignored; choosing an outline colour makes the outline the target.
-    QPoint blue = palette->CellRect(3).center();
-    QMouseEvent right(QEvent::MouseButtonPress, blue, palette->mapToGlobal(blue), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(palette, &right);
+    PressCell(palette, 3, Qt::RightButton);
     EXPECT_EQ(c.m_fill, RGB(255, 255, 0));
     CommonDialogHooks::s_chooseColor = [](COLORREF& col) {
       col = RGB(1, 2, 3);
@@ -193,9 +188,7 @@ TEST_F(SymbolDialogTest, SlidersPaletteAndChooserSetTheTarget) {
     c.PressButton(Colors::IDC_CHOOSE_OUTLINE);
     EXPECT_TRUE(IsDlgButtonChecked(c, Colors::IDC_SET_OUTLINE));
     EXPECT_FALSE(IsDlgButtonChecked(c, Colors::IDC_SET_FILL));
-    QMouseEvent left(QEvent::MouseButtonPress, blue, palette->mapToGlobal(blue), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(palette, &left);
+    PressCell(palette, 3);
     EXPECT_EQ(c.m_outline, RGB(0, 0, 255));
     c.PressButton(IDOK);
   });
