@@ -1,11 +1,9 @@
 #include "dialogs/key_signature_dlg.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "platform/gdi/painter_device.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
+#include "platform/ui/placement.h"
 
 // ---- Key signature ----
 
@@ -121,14 +120,8 @@ CFretPickerDlg::CFretPickerDlg(QWidget* parent) : CDialog(IDD, parent) {
 }
 
 BOOL CFretPickerDlg::OnInitDialog() {
-  QRect frame(m_point, size());
   // Kept on the screen near its edges.
-  if (QScreen* screen = QGuiApplication::screenAt(m_point)) {
-    const QRect area = screen->availableGeometry();
-    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
-  }
-  move(frame.topLeft());
+  move(KeptOnScreen(QRect(m_point, size()), m_point));
   m_cell = -1;
   return TRUE;
 }

@@ -1,9 +1,8 @@
 #include "dialogs/symbol_dialogs.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QSlider>
+#include <algorithm>
 
 #include "app/color_palette.h"
 #include "model/box_shape.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
+#include "platform/ui/placement.h"
 
 // ---- Grace note ----
 
@@ -222,12 +222,7 @@ BOOL CDotLabelDlg::OnInitDialog() {
   QRect frame(QPoint(), size() + QSize(6, 6));
   frame.moveTo(m_point - QPoint(frame.width() / 2, frame.height()));
   // Kept on the screen the point lies on.
-  if (QScreen* screen = QGuiApplication::screenAt(m_point)) {
-    const QRect area = screen->availableGeometry();
-    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
-  }
-  move(frame.topLeft());
+  move(KeptOnScreen(frame, m_point));
   UpdateData(false);
   OnControlChange(GetDlgItem(IDC_LABEL), [this] { m_textChanged = true; });
   OnCommand(IDC_COLOR, [this] {

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 
 #include "platform/core/profile.h"
@@ -116,4 +117,12 @@ CRect GetSavedWindowRect(const CString& key) {
   WINDOWPLACEMENT wp;
   if (!ParseWindowPlacement(GetProfileString(kSection, key), wp)) return CRect();
   return wp.rcNormalPosition;
+}
+
+QPoint KeptOnScreen(const QRect& frame, QPoint anchor) {
+  QScreen* screen = QGuiApplication::screenAt(anchor);
+  if (!screen) return frame.topLeft();
+  const QRect area = screen->availableGeometry();
+  return QPoint(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())),
+                std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
 }

@@ -3,6 +3,7 @@
 // flags, the show command and the left, top, right and bottom of the window's normal
 // (restored) rectangle. Top-level windows use screen coordinates, MDI children the
 // coordinates of the MDI area.
+#include <QRect>
 #include <string_view>
 
 #include "platform/core/bytestring.h"
@@ -38,3 +39,7 @@ int SaveWindowPlacement(QWidget* window, const CString& key);
 int RestoreWindowPlacement(QWidget* window, const CString& key, int keepSize);
 // The saved normal rectangle, or all zeros.
 CRect GetSavedWindowRect(const CString& key);
+
+// Where a frame's top-left corner goes to keep the frame on the available area of the screen
+// the anchor lies on (unmoved when no screen holds the anchor).
+QPoint KeptOnScreen(const QRect& frame, QPoint anchor);
