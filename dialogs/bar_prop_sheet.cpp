@@ -15,7 +15,7 @@ namespace {
 constexpr int kRepeat = static_cast<int>(BarlineKind::Repeat);
 constexpr int kLeftIcons[] = {201, 203, 204};
 constexpr int kRightIcons[] = {205, 206, 207, 208};
-constexpr int kBracketType = 19;
+constexpr int kBracketType = static_cast<int>(SymbolType::Bracket);
 constexpr int kBracketY = -20;
 constexpr int kBracketHeight = 10;
 
@@ -24,6 +24,12 @@ int ExponentOf(int denominator) {
   int e = 1;
   while ((1 << e) < denominator && e < CTimeSigPPage::kMaxExponent) ++e;
   return e;
+}
+
+// The bar of the sheet a page is on.
+CBarInfo2* SheetBar(const CPropertyPage& page) {
+  auto* sheet = dynamic_cast<CBarPropSheet*>(page.GetSheet());
+  return sheet ? sheet->GetBar() : nullptr;
 }
 }  // namespace
 
@@ -40,13 +46,8 @@ CString CBarlinesPPage::EndingsLabel(int mask) {
   return label;
 }
 
-CBarInfo2* CBarlinesPPage::Bar() const {
-  auto* sheet = dynamic_cast<CBarPropSheet*>(GetSheet());
-  return sheet ? sheet->GetBar() : nullptr;
-}
-
 BOOL CBarlinesPPage::OnInitDialog() {
-  CBarInfo2* bar = Bar();
+  CBarInfo2* bar = SheetBar(*this);
   for (int t = 0; t < 3; ++t) SetButtonIcon(*this, IDC_LEFT_PLAIN + t, EditDialogArt::BarlineIcon(kLeftIcons[t]));
   for (int t = 0; t < 4; ++t) SetButtonIcon(*this, IDC_RIGHT_PLAIN + t, EditDialogArt::BarlineIcon(kRightIcons[t]));
   SetButtonIcon(*this, IDC_ENDINGS_SWITCH, EditDialogArt::BarlineIcon(252));
@@ -116,7 +117,7 @@ void CBarlinesPPage::OnRight(int type) {
   EnableDlgItem(*this, IDC_RETURN, repeat);
   EnableDlgItem(*this, IDC_TIMES, repeat);
   if (repeat && m_return)
-    if (CBarInfo2* bar = Bar()) m_return->SetPos(bar->FindRepeatStart()->GetIndex() + 1);
+    if (CBarInfo2* bar = SheetBar(*this)) m_return->SetPos(bar->FindRepeatStart()->GetIndex() + 1);
   SetModified();
 }
 
@@ -134,7 +135,7 @@ void CBarlinesPPage::OnEnding(int n) {
 }
 
 BOOL CBarlinesPPage::OnApply() {
-  CBarInfo2* bar = Bar();
+  CBarInfo2* bar = SheetBar(*this);
   if (!bar) return CPropertyPage::OnApply();
   bar->SetBarlines((m_leftType & 15u) | ((m_rightType & 15u) << 4));
   if (m_rightType == kRepeat) {
@@ -167,8 +168,7 @@ BOOL CBarlinesPPage::OnApply() {
 CTimeSigPPage::CTimeSigPPage() : CPropertyPage(IDD) {}
 
 BOOL CTimeSigPPage::OnInitDialog() {
-  auto* sheet = dynamic_cast<CBarPropSheet*>(GetSheet());
-  if (CBarInfo2* bar = sheet ? sheet->GetBar() : nullptr) bar->GetTimeSignature(&m_numerator, &m_denominator);
+  if (CBarInfo2* bar = SheetBar(*this)) bar->GetTimeSignature(&m_numerator, &m_denominator);
   m_numSpin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_NUM_SPIN));
   m_expSpin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_EXP_SPIN));
   if (m_numSpin) {
@@ -221,8 +221,7 @@ void CTimeSigPPage::SetSignature(int numerator, int denominator) {
 void CTimeSigPPage::DoDataExchange(CDataExchange& dx) { DDX_Check(dx, IDC_SHOW, m_show); }
 
 BOOL CTimeSigPPage::OnApply() {
-  auto* sheet = dynamic_cast<CBarPropSheet*>(GetSheet());
-  CBarInfo2* bar = sheet ? sheet->GetBar() : nullptr;
+  CBarInfo2* bar = SheetBar(*this);
   if (!bar) return CPropertyPage::OnApply();
   int numerator = 0, denominator = 0;
   const BOOL shown = bar->GetTimeSignature(&numerator, &denominator);

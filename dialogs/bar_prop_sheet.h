@@ -44,7 +44,6 @@ protected:
   BOOL OnApply() override;
 
 private:
-  CBarInfo2* Bar() const;
   void OnRight(int type);
   void ShowEndingsSwitch();
   void OnEnding(int n);
