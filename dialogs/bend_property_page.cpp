@@ -52,15 +52,7 @@ BOOL CBendPropertyPage::OnInitDialog() {
     m_bar->setVisible(scrolls);
     // Lines and pages move by the page's own steps; dragging the thumb changes nothing.
     connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) {
-      int code = 0;
-      switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = 1; break;
-        case QAbstractSlider::SliderSingleStepSub: code = -1; break;
-        case QAbstractSlider::SliderPageStepAdd: code = 2; break;
-        case QAbstractSlider::SliderPageStepSub: code = -2; break;
-        default: break;
-      }
-      if (code != 0) Scroll(code);
+      if (const int step = ScrollStep(action)) Scroll(step);
       m_bar->setSliderPosition(m_scroll);
     });
   }

@@ -25,14 +25,8 @@ BOOL CKeySignatureDlg::OnInitDialog() {
     bar->setRange(-kMaxSharps, kMaxSharps);
     bar->setPageStep(1);
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) {
-      switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: Scroll(-1); break;
-        case QAbstractSlider::SliderSingleStepAdd: Scroll(1); break;
-        case QAbstractSlider::SliderPageStepSub: Scroll(-2); break;
-        case QAbstractSlider::SliderPageStepAdd: Scroll(2); break;
-        case QAbstractSlider::SliderMove: Track(bar->sliderPosition()); break;
-        default: break;
-      }
+      if (action == QAbstractSlider::SliderMove) Track(bar->sliderPosition());
+      else if (const int step = ScrollStep(action)) Scroll(step);
       bar->setSliderPosition(m_pos);
     });
   }

@@ -14,14 +14,8 @@
 CSlideCurveWnd::CSlideCurveWnd(QWidget* parent) : QWidget(parent) {
   m_bar = new QScrollBar(Qt::Horizontal, this);
   connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) {
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: Scroll(1); break;
-      case QAbstractSlider::SliderSingleStepSub: Scroll(-1); break;
-      case QAbstractSlider::SliderPageStepAdd: Scroll(2); break;
-      case QAbstractSlider::SliderPageStepSub: Scroll(-2); break;
-      case QAbstractSlider::SliderMove: ScrollTo(m_bar->sliderPosition()); break;
-      default: break;
-    }
+    if (action == QAbstractSlider::SliderMove) ScrollTo(m_bar->sliderPosition());
+    else if (const int step = ScrollStep(action)) Scroll(step);
     m_bar->setSliderPosition(m_scroll);
   });
 }

@@ -56,3 +56,13 @@ void DDX_Scroll(CDataExchange& dx, UINT id, int& value) {
   if (dx.m_bSaveAndValidate) value = bar->value();
   else bar->setValue(value);
 }
+
+int ScrollStep(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return -1;
+    case QAbstractSlider::SliderSingleStepAdd: return 1;
+    case QAbstractSlider::SliderPageStepSub: return -2;
+    case QAbstractSlider::SliderPageStepAdd: return 2;
+    default: return 0;
+  }
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Small operations on a dialog's controls by id: check states, enabling, separate groups of
-// radio buttons, pictures on buttons, and the scroll bar's data exchange.
+// radio buttons, pictures on buttons, and the scroll bar's data exchange and steps.
 #include <QIcon>
 #include <initializer_list>
 
@@ -18,3 +18,6 @@ void UncheckGroup(CDialog& dlg, std::initializer_list<UINT> ids);
 void SetButtonIcon(CDialog& dlg, UINT id, const QIcon& icon);
 // The position of a scroll bar.
 void DDX_Scroll(CDataExchange& dx, UINT id, int& value);
+// A scroll bar's action as a step: -1 or 1 a line, -2 or 2 a page (towards the start or the
+// end), 0 any other action.
+int ScrollStep(int action);
