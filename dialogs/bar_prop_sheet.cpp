@@ -241,7 +241,7 @@ CBarPropSheet::CBarPropSheet(UINT captionId, QWidget* parent, UINT selectPage)
     : CBarPropSheet(AfxLoadString(captionId), parent, selectPage) {}
 
 CBarPropSheet::CBarPropSheet(const CString& caption, QWidget* parent, UINT selectPage)
-    : CSheetOfOwnPages(caption, parent, selectPage) {
+    : CPropertySheet(caption, parent, selectPage) {
   AddPage(&m_barlines);
   AddPage(&m_timeSig);
 }

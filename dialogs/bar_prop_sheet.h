@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "platform/ui/dialog_controls.h"
-#include "dialogs/sheet_pages.h"
 #include "platform/ui/property_sheet.h"
 
 class CBarInfo2;
@@ -83,7 +82,7 @@ private:
   CSpinButtonCtrl* m_expSpin = nullptr;
 };
 
-class CBarPropSheet : public CSheetOfOwnPages {
+class CBarPropSheet : public CPropertySheet {
 public:
   static constexpr UINT IDS_PROPSHT_CAPTION = 110;
 
@@ -91,7 +90,6 @@ public:
   explicit CBarPropSheet(QWidget* parent = nullptr);
   CBarPropSheet(UINT captionId, QWidget* parent, UINT selectPage);
   CBarPropSheet(const CString& caption, QWidget* parent, UINT selectPage);
-  ~CBarPropSheet() override { ReleasePages(); }
 
   // Before DoModal: the bar both pages edit and apply to.
   void SetBar(CBarInfo2* bar);

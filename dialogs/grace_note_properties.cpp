@@ -4,7 +4,7 @@
 #include "platform/ui/resources.h"
 
 CGraceNoteProperties::CGraceNoteProperties(QWidget* parent, UINT selectPage)
-    : CSheetOfOwnPages(AfxLoadString(CBarPropSheet::IDS_PROPSHT_CAPTION), parent, selectPage) {
+    : CPropertySheet(AfxLoadString(CBarPropSheet::IDS_PROPSHT_CAPTION), parent, selectPage) {
   AddPage(&m_bend);
   AddPage(&m_slide);
   AddPage(&m_info);

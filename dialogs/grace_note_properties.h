@@ -3,18 +3,17 @@
 // the note only when applied.
 #include "dialogs/bend_property_page.h"
 #include "dialogs/note_info_page.h"
-#include "dialogs/sheet_pages.h"
 #include "dialogs/slide_property_page.h"
+#include "platform/ui/property_sheet.h"
 
 class CNote2;
 
-class CGraceNoteProperties : public CSheetOfOwnPages {
+class CGraceNoteProperties : public CPropertySheet {
 public:
   enum Page { kBendPage = 0, kSlidePage = 1, kInfoPage = 2 };
 
   // Caption "Property Sheet".
   CGraceNoteProperties(QWidget* parent, UINT selectPage);
-  ~CGraceNoteProperties() override { ReleasePages(); }
 
   // Before DoModal: gives the note to every page (the information page loads it at once).
   void SetNote(CNote2* note);
