@@ -399,29 +399,6 @@ void CQVX20View::SelectPlayRegion(int left, int top, int right, int bottom, bool
   doc->SetTempo(doc->GetTempo());
 }
 
-// ---- printing
-
-CPrintSelectionHider::CPrintSelectionHider(CQVX20Doc& doc) : m_doc(doc) {
-  for (CEvent2* e : doc.GetSelectedEvents()) {
-    std::vector<bool> marks;
-    for (int n = 0; n < e->GetNoteCount(); ++n) marks.push_back(e->GetNoteAt(n)->GetSelected() != 0);
-    m_marks.push_back(std::move(marks));
-    e->SelectNotesInRect(0, nullptr);
-  }
-}
-
-CPrintSelectionHider::~CPrintSelectionHider() {
-  const auto& events = m_doc.GetSelectedEvents();
-  for (std::size_t i = 0; i < events.size() && i < m_marks.size(); ++i) {
-    CEvent2* e = events[i];
-    const std::vector<bool>& marks = m_marks[i];
-    const bool any = std::find(marks.begin(), marks.end(), true) != marks.end();
-    e->SelectNotesInRect(any ? 1 : 0, nullptr);
-    for (int n = 0; n < e->GetNoteCount() && static_cast<std::size_t>(n) < marks.size(); ++n)
-      e->GetNoteAt(n)->SetSelected(marks[static_cast<std::size_t>(n)] ? 1 : 0);
-  }
-}
-
 // ---- hints
 
 CRect CQVX20View::HintRegion(LPARAM hint, CSize client, int nameRight) {

@@ -37,20 +37,6 @@ class CEvent2;
 class CQVXSymbol;
 class QRubberBand;
 class QMouseEvent;
-
-// While it lives the selected events' notes show unselected (pages print plainly); they
-// are selected again when it goes, also when printing is given up half way.
-class CPrintSelectionHider {
-public:
-  explicit CPrintSelectionHider(CQVX20Doc& doc);
-  ~CPrintSelectionHider();
-  CPrintSelectionHider(const CPrintSelectionHider&) = delete;
-  CPrintSelectionHider& operator=(const CPrintSelectionHider&) = delete;
-
-private:
-  CQVX20Doc& m_doc;
-  std::vector<std::vector<bool>> m_marks;  // per selected event, per note
-};
 class QScrollBar;
 
 class CQVX20View : public CView, public IScorePlaybackView, public IBeamDragView {

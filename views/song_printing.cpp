@@ -5,8 +5,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "model/document.h"
 #include "model/note.h"
@@ -17,6 +15,19 @@
 namespace {
 constexpr int kTwipsPerInch = 1440;
 }  // namespace
+
+CPrintSelectionHider::CPrintSelectionHider(CQVX20Doc& doc) {
+  for (CEvent2* e : doc.GetSelectedEvents())
+    for (int i = 0; e && i < e->GetNoteCount(); ++i) {
+      CNote2* n = e->GetNoteAt(i);
+      m_marks.emplace_back(n, n->GetSelected());
+      n->SetSelected(0);
+    }
+}
+
+CPrintSelectionHider::~CPrintSelectionHider() {
+  for (auto& [note, state] : m_marks) note->SetSelected(state);
+}
 
 int SongPrintScale(const CQVX20Doc& doc) {
   const int s = doc.GetPrintScale();
@@ -41,21 +52,7 @@ void PrintSongPages(CQVX20Doc& doc, QPrinter* printer, int first, int last) {
   doc.EnsureLayout();
   last = std::min(last, doc.GetPageCount() - 1);
   first = std::max(first, 0);
-  // Selected notes print unmarked; each note's own state comes back afterwards, also when
-  // printing stops early.
-  std::vector<std::pair<CNote2*, int>> marks;
-  for (CEvent2* e : doc.GetSelectedEvents())
-    for (int i = 0; e && i < e->GetNoteCount(); ++i) {
-      CNote2* n = e->GetNoteAt(i);
-      marks.emplace_back(n, n->GetSelected());
-      n->SetSelected(0);
-    }
-  struct Restore {
-    std::vector<std::pair<CNote2*, int>>& marks;
-    ~Restore() {
-      for (auto& [note, state] : marks) note->SetSelected(state);
-    }
-  } restore{marks};
+  CPrintSelectionHider hide(doc);
   CPrinterDC dc(printer);
   const int dpi = printer->resolution();
   if (dc.StartDoc("QVX20") <= 0) return;

@@ -3,11 +3,27 @@
 // "Page %d" on the others, each page's staves and symbols, at the song's print scale.
 // The score view and the page view both print through here.
 #include <string>
+#include <utility>
+#include <vector>
 
 class CDC;
+class CNote2;
 class CQVX20Doc;
 class QPrinter;
 class QWidget;
+
+// While it lives the selected events' notes show unselected (pages print plainly); each
+// note's own mark comes back when it goes, also when printing is given up half way.
+class CPrintSelectionHider {
+public:
+  explicit CPrintSelectionHider(CQVX20Doc& doc);
+  ~CPrintSelectionHider();
+  CPrintSelectionHider(const CPrintSelectionHider&) = delete;
+  CPrintSelectionHider& operator=(const CPrintSelectionHider&) = delete;
+
+private:
+  std::vector<std::pair<CNote2*, int>> m_marks;
+};
 
 // The song's print scale in percent; 0 (a damaged file) prints at full size.
 int SongPrintScale(const CQVX20Doc& doc);

@@ -33,6 +33,7 @@
 #include "views/saved_loops_view.h"
 #include "views/score_view.h"
 #include "views/song_fixture_support.h"
+#include "views/song_printing.h"
 #include "views/track_list_view.h"
 #include "views/track_view.h"
 #include "views/velocity_view.h"
