@@ -109,6 +109,8 @@ public:
   const std::vector<std::unique_ptr<CQVXRepeat>>& GetLoops() const { return m_loops; }
   const std::vector<std::unique_ptr<CKeySignature>>& GetKeySignatures() const { return m_keySignatures; }
   int GetCurrentVoice() const override { return m_currentVoice; }
+  // The voice edits go into: the current one, or voice 1 while all voices are shown.
+  int GetEditedVoice() const { return m_currentVoice < CBarInfo2::kEditedVoices ? m_currentVoice : 0; }
   // 0, 1, or kAllVoices.
   void SetCurrentVoice(int voice) { m_currentVoice = static_cast<std::uint8_t>(voice); }
   int GetInsertTick() const { return m_insertTick; }

@@ -393,8 +393,7 @@ int CQVX20Doc::InsertNoteAt(int string, int fret, int advance, int mode, const C
   auto* track = dynamic_cast<CTabTrack*>(GetCurrentTrack());
   if (!track || !track->GetTrackTuning().HasString(string) || fret < 0) return 0;
   const int t = m_currentTrack;
-  // Notes go into voice 1 while all voices are shown.
-  const int voice = m_currentVoice < CBarInfo2::kEditedVoices ? m_currentVoice : 0;
+  const int voice = GetEditedVoice();
   CEventList& list = *track->GetVoice(voice);
   const int open = track->GetTrackTuning().GetStringNote(string);
   int midi = open + fret;

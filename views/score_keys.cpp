@@ -98,7 +98,7 @@ void CScoreKeys::PickNote(int index) {
   CQVX20Doc* doc = m_host.GetSong();
   auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(m_host.GetCaretTrack()));
   if (!tab) return;
-  const int voice = doc->GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc->GetCurrentVoice() : 0;
+  const int voice = doc->GetEditedVoice();
   CEventList& list = *tab->GetVoice(voice);
   if (index < 0 || index >= static_cast<int>(list.size())) return;
   CEvent2* e = list[static_cast<std::size_t>(index)].get();
@@ -114,7 +114,7 @@ bool CScoreKeys::CaretKey(const Key& k) {
   CQVX20Doc* doc = m_host.GetSong();
   int string = m_host.GetCaretString();
   int track = m_host.GetCaretTrack();
-  const int voice = doc->GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc->GetCurrentVoice() : 0;
+  const int voice = doc->GetEditedVoice();
   const int length = m_host.GetNoteDuration();
   int tick = doc->GetInsertTick();
   int index = -1;

@@ -61,10 +61,6 @@ constexpr int kLoopMarkerTicks = 15;
 
 UINT Flags(Qt::KeyboardModifiers m, Qt::MouseButtons b) { return KeyStateFlagsOf(m, b); }
 
-int EditedVoice(const CQVX20Doc& doc) {
-  return doc.GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc.GetCurrentVoice() : 0;
-}
-
 // A chord's event goes in at the insert position as a copy.
 void InsertChordEvent(CQVX20Doc* doc, std::unique_ptr<CEvent2> event) {
   if (!doc || !event || event->GetNoteCount() == 0) return;
@@ -119,7 +115,7 @@ CEvent2* CQVX20View::EventNear(CPoint logical, int string, int* track, int* inde
   auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(t));
   if (!tab) return nullptr;
   int tick = m_layout.TickAtPoint(logical), i = -1;
-  const int voice = EditedVoice(*doc);
+  const int voice = doc->GetEditedVoice();
   doc->FindEventNearTick(tick, string, i, voice, t);
   const CEventList* list = tab->GetVoice(voice);
   // "Found" is an index inside the voice: the search reports 0 also for an event
@@ -357,7 +353,7 @@ bool CQVX20View::TrackBeamAt(CPoint logical) {
   int track = -1;
   CEvent2* e = EventNear(logical, -1, &track, nullptr);
   auto* tab = e ? dynamic_cast<CTabTrack*>(doc->GetTrack(track)) : nullptr;
-  const CEventList* voice = tab ? tab->GetVoice(EditedVoice(*doc)) : nullptr;
+  const CEventList* voice = tab ? tab->GetVoice(doc->GetEditedVoice()) : nullptr;
   CBeamGroup* group = voice ? e->FindBeamGroup(*voice) : nullptr;
   if (!group) return false;
   CClientDC dc(this);
@@ -478,7 +474,7 @@ void CQVX20View::NoteEffectClick(UINT flags, CPoint device) {
     const int length = e->GetDuration();
     s->SetSize(CSize(length, length < 120 ? 6 : 10));
     CTrackBase* t = doc->GetTrack(track);
-    if (!t || !t->ToggleSlur(EditedVoice(*doc), index, string)) return;
+    if (!t || !t->ToggleSlur(doc->GetEditedVoice(), index, string)) return;
     // The mark follows the link: one mark while a link leads on from the note, none once
     // the toggle has undone or cut it.
     const auto kind = static_cast<LinkKind>(n->GetKind());
@@ -896,7 +892,7 @@ void CQVX20View::OnLButtonDblClk(UINT flags, CPoint device) {
   }
   const int string = std::clamp(m_layout.StringAtPoint(p), 0, 5);
   int tick = m_layout.TickAtPoint(p), index = -1;
-  const int voice = EditedVoice(*doc);
+  const int voice = doc->GetEditedVoice();
   if (!doc->FindEventAtTick(tick, string, index, voice, track)) return;
   const CEventList* list = tab->GetVoice(voice);
   if (!list || index < 0 || index >= static_cast<int>(list->size())) return;
@@ -990,7 +986,7 @@ void CQVX20View::DragOverAt(CPoint device) {
     const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), f ? f->GetNoteDuration() : 120, barIndex);
     // Over notes the drop goes in at the start of the event under the point.
     int found = tick, index = -1;
-    const int at = doc->FindEventAtTick(found, -1, index, EditedVoice(*doc), track) ? found : tick;
+    const int at = doc->FindEventAtTick(found, -1, index, doc->GetEditedVoice(), track) ? found : tick;
     SetCaret(std::clamp(line / 10, 0, 5), at, track, true);
     doc->SetInsertTick(at);
     if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);

@@ -144,7 +144,7 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
   const int bar = m_layout.BarAtPoint(p);
   int tick = m_layout.TickAtPoint(p);
   if (!shift) doc->ClearEventSelection(1);
-  const int voice = doc->GetCurrentVoice() < CBarInfo2::kEditedVoices ? doc->GetCurrentVoice() : 0;
+  const int voice = doc->GetEditedVoice();
   int found = tick + 10, index = -1;
   CChildFrame* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget());
   if (doc->FindEventAtTick(found, -1, index, voice, track)) {
