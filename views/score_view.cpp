@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "app/main_frame.h"
-#include "app/qvx20_app.h"
 #include "model/document.h"
 #include "model/key_signature.h"
 #include "model/note.h"
@@ -21,6 +20,7 @@
 #include "midi/midi_output.h"
 #include "platform/gdi/dc.h"
 #include "views/fret_view.h"
+#include "views/pane_support.h"
 
 QVX_IMPLEMENT_DYNCREATE(CQVX20View)
 
@@ -243,11 +243,7 @@ int CQVX20View::SetCaret(int string, int tick, int track, bool scroll) {
 
 void CQVX20View::UpdateCaretShape() {
   const CQVX20Doc* doc = GetSong();
-  if (doc && doc->IsEditing()) {
-    ShowInsertCaret(true);
-  } else {
-    ShowInsertCaret(false);
-  }
+  ShowInsertCaret(doc && doc->IsEditing());
 }
 
 void CQVX20View::ShowInsertCaret(bool show) {
@@ -285,8 +281,7 @@ void CQVX20View::PointToEditPosition(CPoint* point, int* bar, int* tick, int* st
 // ---- selection
 
 bool CQVX20View::IsSelectTool() const {
-  CQVX20App* app = GetQVX20App();
-  CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+  CMainFrame* main = PaneMainFrame();
   return main && main->GetToolKind() == ToolKind::Select;
 }
 
@@ -390,8 +385,8 @@ void CQVX20View::SelectPlayRegion(int left, int top, int right, int bottom, bool
       }
     }
   }
-  CQVX20App* app = GetQVX20App();
-  if (CMidiOutput* out = app && app->GetMainFrame() ? app->GetMainFrame()->GetMidiOutput() : nullptr) {
+  CMainFrame* main = PaneMainFrame();
+  if (CMidiOutput* out = main ? main->GetMidiOutput() : nullptr) {
     out->Stop();
     out->Open();
   }

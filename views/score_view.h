@@ -133,6 +133,8 @@ public:
   CScoreKeys& Keys();
   // The main frame's tool kind (0 note entry, 1 select, ...).
   int GetToolKind() const;
+  // The main frame's note length in ticks (a quarter without a main frame).
+  int GetNoteDuration() const;
   // dx ticks, dy strings, on every selected symbol and event.
   void NudgeSelectedSymbols(int dx, int dy);
   // A left press: the track under the names becomes current; while editing the song is to be

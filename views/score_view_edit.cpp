@@ -15,7 +15,6 @@
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/qvx20_app.h"
 #include "dialogs/bar_prop_sheet.h"
 #include "dialogs/grace_note_properties.h"
 #include "dialogs/key_signature_dlg.h"
@@ -43,14 +42,10 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/fret_view.h"
+#include "views/pane_support.h"
 #include "views/score_view.h"
 
 namespace {
-CMainFrame* Frame() {
-  CQVX20App* app = GetQVX20App();
-  return app ? app->GetMainFrame() : nullptr;
-}
-
 constexpr UINT kScoreMenu = 170, kEditMenu = 230;
 constexpr int kShowTools = 0, kNoTools = 1, kTabClick = 2, kNoteClick = 3, kSymbolEdit = 7, kRepeatEdit = 8;
 constexpr int kEditPopup = 1;
@@ -58,8 +53,6 @@ constexpr int kBarLineGrab = 20;   // logical units either side of a bar's right
 constexpr int kMinBandPixels = 10;  // a smaller graphic is not placed
 constexpr CSize kChordSize{500, -500};
 constexpr int kLoopMarkerTicks = 15;
-
-UINT Flags(Qt::KeyboardModifiers m, Qt::MouseButtons b) { return KeyStateFlagsOf(m, b); }
 
 // A chord's event goes in at the insert position as a copy.
 void InsertChordEvent(CQVX20Doc* doc, std::unique_ptr<CEvent2> event) {
@@ -153,7 +146,7 @@ bool CQVX20View::HandledBySelect(UINT flags, CPoint device) {
 }
 
 std::unique_ptr<CQVXSymbol> CQVX20View::ClonePrototype() {
-  CMainFrame* f = Frame();
+  CMainFrame* f = PaneMainFrame();
   return f ? f->ClonePrototypeSymbol() : nullptr;
 }
 
@@ -462,7 +455,7 @@ void CQVX20View::NoteEffectClick(UINT flags, CPoint device) {
   doc->ClearSymbolSelection();
   if (GetToolKind() == 7) {
     // A mark changes the note itself; no symbol is made.
-    if (CMainFrame* f = Frame()) n->ApplyMarkCommand(static_cast<int>(f->GetMarkCommand()), 1);
+    if (CMainFrame* f = PaneMainFrame()) n->ApplyMarkCommand(static_cast<int>(f->GetMarkCommand()), 1);
     doc->SelectSymbol(&n->GetFingering(CString()), 0);
     doc->SetModifiedFlag();
     Invalidate();
@@ -599,7 +592,7 @@ void CQVX20View::SelectPlayRange(const CRect& r) {
 // ---- the right button
 
 void CQVX20View::PopupMenu(UINT menu, int index, QPoint screen, bool viewOwned) {
-  CMainFrame* f = Frame();
+  CMainFrame* f = PaneMainFrame();
   if (!f) return;
   TrackPopupMenu(menu, index, screen, f, viewOwned ? static_cast<CCmdTarget*>(this) : nullptr);
 }
@@ -657,7 +650,7 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
     // Only the clicked note of the event is marked.
     SelectOnlyNote(*e, string);
     if (GetToolKind() == 7) {
-      if (CMainFrame* f = Frame()) {
+      if (CMainFrame* f = PaneMainFrame()) {
         n->ApplyMarkCommand(static_cast<int>(f->GetMarkCommand()), 0);
         f->PreviewNote(n);
       }
@@ -680,8 +673,7 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
     return;
   }
   if (GetToolKind() == 0) {
-    CMainFrame* f = Frame();
-    const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), f ? f->GetNoteDuration() : 120, barIndex);
+    const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), GetNoteDuration(), barIndex);
     doc->SetInsertTick(tick);
     if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget()); frame && bar)
       frame->SetStatusText(bar->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
@@ -947,8 +939,7 @@ int CQVX20View::DropPayload(bool chord, const std::vector<std::uint8_t>& bytes, 
         if (!bar->AddSymbol(std::move(c))) return DROPEFFECT_NONE;
       } else {
         doc->SetCurrentTrack(track);
-        CMainFrame* f = Frame();
-        const int duration = f ? f->GetNoteDuration() : 120;
+        const int duration = GetNoteDuration();
         doc->SetInsertTick(m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), duration, m_layout.BarAtPoint(p)));
         c->InsertNotesAt(doc, duration);
       }
@@ -982,8 +973,7 @@ void CQVX20View::DragOverAt(CPoint device) {
   CString status;
   if (line >= -4 && line <= 54) {
     const int barIndex = m_layout.BarAtPoint(p);
-    CMainFrame* f = Frame();
-    const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), f ? f->GetNoteDuration() : 120, barIndex);
+    const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), GetNoteDuration(), barIndex);
     // Over notes the drop goes in at the start of the event under the point.
     int found = tick, index = -1;
     const int at = doc->FindEventAtTick(found, -1, index, doc->GetEditedVoice(), track) ? found : tick;
@@ -1094,7 +1084,7 @@ void CQVX20View::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   const QPoint q = event->position().toPoint();
-  OnLButtonDblClk(Flags(event->modifiers(), event->buttons()), CPoint(q.x(), q.y()));
+  OnLButtonDblClk(MouseFlags(event), CPoint(q.x(), q.y()));
 }
 
-UINT CQVX20View::MouseFlags(const QMouseEvent* event) { return Flags(event->modifiers(), event->buttons()); }
+UINT CQVX20View::MouseFlags(const QMouseEvent* event) { return KeyStateFlagsOf(event->modifiers(), event->buttons()); }

@@ -5,22 +5,15 @@
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/qvx20_app.h"
 #include "model/document.h"
 #include "model/note.h"
 #include "model/tab_track.h"
+#include "views/pane_support.h"
 #include "views/score_view.h"
 #include "platform/core/data_files.h"
 #include "platform/ui/mouse_loop.h"
 #include "platform/web/help_window.h"
 #include "views/song_printing.h"
-
-namespace {
-CMainFrame* MainFrame() {
-  CQVX20App* app = GetQVX20App();
-  return app ? app->GetMainFrame() : nullptr;
-}
-}  // namespace
 
 // What the key dispatcher needs of this view and of the main frame.
 class CQVX20View::KeyHost : public IScoreKeyHost {
@@ -41,17 +34,14 @@ public:
   void InvalidateAll() override { m_view.Invalidate(); }
   void NudgeSelection(int dx, int dy) override { m_view.NudgeSelectedSymbols(dx, dy); }
   void SendFrameCommand(UINT id) override {
-    if (CMainFrame* f = MainFrame()) f->SendCommand(id);
+    if (CMainFrame* f = PaneMainFrame()) f->SendCommand(id);
   }
   void MarkKey(int key) override {
-    if (CMainFrame* f = MainFrame()) f->OnMarkKey(key);
+    if (CMainFrame* f = PaneMainFrame()) f->OnMarkKey(key);
   }
-  int GetNoteDuration() const override {
-    CMainFrame* f = MainFrame();
-    return f ? f->GetNoteDuration() : 120;
-  }
+  int GetNoteDuration() const override { return m_view.GetNoteDuration(); }
   void PlayNote(int note, int velocity) override {
-    if (CMainFrame* f = MainFrame()) f->PlayNote(static_cast<BYTE>(note), static_cast<BYTE>(velocity), 0, -1);
+    if (CMainFrame* f = PaneMainFrame()) f->PlayNote(static_cast<BYTE>(note), static_cast<BYTE>(velocity), 0, -1);
   }
 
 private:
@@ -59,8 +49,13 @@ private:
 };
 
 int CQVX20View::GetToolKind() const {
-  CMainFrame* f = MainFrame();
+  CMainFrame* f = PaneMainFrame();
   return f ? static_cast<int>(f->GetToolKind()) : 0;
+}
+
+int CQVX20View::GetNoteDuration() const {
+  CMainFrame* f = PaneMainFrame();
+  return f ? f->GetNoteDuration() : 120;
 }
 
 CScoreKeys& CQVX20View::Keys() {
@@ -159,8 +154,7 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
     }
     doc->UpdateAllViews(nullptr, UpdateHint::Notes);
   } else {
-    CMainFrame* f = MainFrame();
-    tick = m_layout.SnapTickToGrid(tick, f ? f->GetNoteDuration() : 120, bar);
+    tick = m_layout.SnapTickToGrid(tick, GetNoteDuration(), bar);
   }
   doc->SetInsertTick(tick);
   SetCaret(m_caretString, doc->GetInsertTick(), track, true);
