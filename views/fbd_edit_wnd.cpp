@@ -24,13 +24,6 @@ CFbdEditWnd::DotLabelRunner& Runner() {
 
 bool IsMarker(const CQVXSymbol* s) { return s->GetType() == static_cast<std::uint8_t>(SymbolType::OwnerDraw); }
 
-UINT FlagsOf(Qt::KeyboardModifiers m) {
-  UINT flags = 0;
-  if (m & Qt::ShiftModifier) flags |= MK_SHIFT;
-  if (m & Qt::ControlModifier) flags |= MK_CONTROL;
-  return flags;
-}
-
 // A device rectangle as a logical one, corner for corner.
 CRect ToLogical(const CFbdEditWnd& w, const CRect& r) {
   return CRect(w.DeviceToLogical(r.TopLeft()), w.DeviceToLogical(r.BottomRight()));
@@ -397,13 +390,15 @@ void CFbdEditWnd::closeEvent(QCloseEvent* event) {
 
 void CFbdEditWnd::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton) OnLButtonDown(FlagsOf(event->modifiers()), CPoint(p.x(), p.y()));
-  else if (event->button() == Qt::RightButton) OnRButtonDown(FlagsOf(event->modifiers()), CPoint(p.x(), p.y()));
+  const UINT flags = KeyStateFlagsOf(event->modifiers(), event->button());
+  if (event->button() == Qt::LeftButton) OnLButtonDown(flags, CPoint(p.x(), p.y()));
+  else if (event->button() == Qt::RightButton) OnRButtonDown(flags, CPoint(p.x(), p.y()));
 }
 
 void CFbdEditWnd::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton) OnLButtonDblClk(FlagsOf(event->modifiers()), CPoint(p.x(), p.y()));
+  if (event->button() == Qt::LeftButton)
+    OnLButtonDblClk(KeyStateFlagsOf(event->modifiers(), event->button()), CPoint(p.x(), p.y()));
 }
 
 void CFbdEditWnd::mouseMoveEvent(QMouseEvent* event) {

@@ -40,13 +40,6 @@ bool IsLayerMarker(const CQVXSymbol* s) {
          s->GetType() == static_cast<std::uint8_t>(SymbolType::OwnerDraw);
 }
 
-UINT FlagsOf(Qt::KeyboardModifiers m) {
-  UINT flags = 0;
-  if (m & Qt::ShiftModifier) flags |= MK_SHIFT;
-  if (m & Qt::ControlModifier) flags |= MK_CONTROL;
-  return flags;
-}
-
 bool IsHeading(CQVX20Doc* doc, const CQVXSymbol* s) {
   return s == doc->GetTitleText() || s == doc->GetAuthorText() || s == doc->GetPerformanceNotesText();
 }
@@ -593,12 +586,7 @@ bool CQVX20PageView::DropChord(const std::vector<std::uint8_t>& bytes, CPoint po
 }
 
 namespace {
-UINT DragKeyState(const QDropEvent* e) {
-  UINT k = FlagsOf(e->modifiers());
-  if (e->buttons() & Qt::LeftButton) k |= MK_LBUTTON;
-  if (e->buttons() & Qt::RightButton) k |= MK_RBUTTON;
-  return k;
-}
+UINT DragKeyState(const QDropEvent* e) { return KeyStateFlagsOf(e->modifiers(), e->buttons()); }
 
 bool Offers(const QMimeData* d) {
   return d && (d->hasFormat(MimeTypeOf(CQVX20PageView::kPageDataFormat)) ||
@@ -637,9 +625,9 @@ void CQVX20PageView::mousePressEvent(QMouseEvent* event) {
   if (m_editor) return;
   setFocus();
   const QPoint p = event->position().toPoint();
-  const UINT flags = FlagsOf(event->modifiers());
-  if (event->button() == Qt::LeftButton) OnLButtonDown(flags | MK_LBUTTON, CPoint(p.x(), p.y()));
-  else if (event->button() == Qt::RightButton) OnRButtonDown(flags | MK_RBUTTON, CPoint(p.x(), p.y()));
+  const UINT flags = KeyStateFlagsOf(event->modifiers(), event->button());
+  if (event->button() == Qt::LeftButton) OnLButtonDown(flags, CPoint(p.x(), p.y()));
+  else if (event->button() == Qt::RightButton) OnRButtonDown(flags, CPoint(p.x(), p.y()));
 }
 
 void CQVX20PageView::mouseMoveEvent(QMouseEvent* event) {
