@@ -54,12 +54,6 @@ CMainFrame* MainFrame() {
   return app ? app->GetMainFrame() : nullptr;
 }
 
-// A print scale of 0 would divide by zero; such a song prints at full size.
-int PrintScale(const CQVX20Doc* doc) {
-  const int s = doc ? doc->GetPrintScale() : 100;
-  return s > 0 ? s : 100;
-}
-
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 }  // namespace
 
@@ -150,7 +144,8 @@ CQVXPage* CQVX20PageView::GetCurrentPageObject() const {
 // ---- coordinates
 
 void CQVX20PageView::OnPrepareDC(CDC* dc, CPrintInfo*) {
-  const int s = PrintScale(GetSong());
+  const CQVX20Doc* doc = GetSong();
+  const int s = doc ? SongPrintScale(*doc) : 100;
   const int logicalInch = kTwipsPerInch * 100 / s;
   const int pixels = std::max(1, TruncToInt(kPixelsPerInch * static_cast<double>(m_zoom)));
   dc->SetMapMode(MM_ISOTROPIC);
