@@ -33,8 +33,6 @@ namespace {
 constexpr int kChordDropGrow = 20;
 constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 
-QString MimeTypeOf(const char* format) { return DragFormatMimeType(format); }
-
 bool IsLayerMarker(const CQVXSymbol* s) {
   return s->GetType() == static_cast<std::uint8_t>(SymbolType::StavesLayer) ||
          s->GetType() == static_cast<std::uint8_t>(SymbolType::OwnerDraw);
@@ -589,23 +587,14 @@ namespace {
 UINT DragKeyState(const QDropEvent* e) { return KeyStateFlagsOf(e->modifiers(), e->buttons()); }
 
 bool Offers(const QMimeData* d) {
-  return d && (d->hasFormat(MimeTypeOf(CQVX20PageView::kPageDataFormat)) ||
-               d->hasFormat(MimeTypeOf(CQVX20PageView::kChordFormat)));
-}
-
-void Answer(QDropEvent* e, int effect) {
-  if (effect == 0) {
-    e->ignore();
-    return;
-  }
-  e->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
-  e->accept();
+  return d && (d->hasFormat(DragFormatMimeType(CQVX20PageView::kPageDataFormat)) ||
+               d->hasFormat(DragFormatMimeType(CQVX20PageView::kChordFormat)));
 }
 }  // namespace
 
-void CQVX20PageView::dragEnterEvent(QDragEnterEvent* e) { Answer(e, DragEffect(Offers(e->mimeData()), DragKeyState(e))); }
+void CQVX20PageView::dragEnterEvent(QDragEnterEvent* e) { AnswerDrag(e, DragEffect(Offers(e->mimeData()), DragKeyState(e))); }
 
-void CQVX20PageView::dragMoveEvent(QDragMoveEvent* e) { Answer(e, DragEffect(Offers(e->mimeData()), DragKeyState(e))); }
+void CQVX20PageView::dragMoveEvent(QDragMoveEvent* e) { AnswerDrag(e, DragEffect(Offers(e->mimeData()), DragKeyState(e))); }
 
 void CQVX20PageView::dropEvent(QDropEvent* e) {
   const QMimeData* d = e->mimeData();

@@ -998,15 +998,6 @@ const char* OfferedFormat(const QMimeData* d, bool* chord) {
   return nullptr;
 }
 
-void AnswerDrag(QDropEvent* e, int effect) {
-  if (effect == DROPEFFECT_NONE) {
-    e->ignore();
-    return;
-  }
-  e->setDropAction(effect == DROPEFFECT_COPY ? Qt::CopyAction : Qt::MoveAction);
-  e->accept();
-}
-
 int DragEffectOf(const QDropEvent* e) {
   // A drag from another program reports no buttons; it is taken as a left-button drag.
   if (!(e->buttons() & Qt::LeftButton) && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return DROPEFFECT_MOVE;

@@ -346,10 +346,6 @@ int CQVX20TrackView::DragOver(CPoint point, bool ctrl) {
 
 namespace {
 bool OffersData(const QMimeData* d) { return d && d->hasFormat(DragFormatMimeType(kDataFormat)); }
-void Answer(QDropEvent* e, int effect) {
-  e->setDropAction(effect == DROPEFFECT_COPY ? Qt::CopyAction : Qt::MoveAction);
-  e->accept();
-}
 }  // namespace
 
 void CQVX20TrackView::dragEnterEvent(QDragEnterEvent* e) {
@@ -358,7 +354,7 @@ void CQVX20TrackView::dragEnterEvent(QDragEnterEvent* e) {
     return;
   }
   if (CChildFrame* f = PaneChildFrame(this)) f->ActivateFrame();
-  Answer(e, e->modifiers() & Qt::ControlModifier ? DROPEFFECT_COPY : DROPEFFECT_MOVE);
+  AnswerDrag(e, e->modifiers() & Qt::ControlModifier ? DROPEFFECT_COPY : DROPEFFECT_MOVE);
 }
 
 void CQVX20TrackView::dragMoveEvent(QDragMoveEvent* e) {
@@ -367,7 +363,7 @@ void CQVX20TrackView::dragMoveEvent(QDragMoveEvent* e) {
     return;
   }
   const QPoint p = e->position().toPoint();
-  Answer(e, DragOver(CPoint(p.x(), p.y()), e->modifiers() & Qt::ControlModifier));
+  AnswerDrag(e, DragOver(CPoint(p.x(), p.y()), e->modifiers() & Qt::ControlModifier));
 }
 
 void CQVX20TrackView::dragLeaveEvent(QDragLeaveEvent*) { m_autoScroll.stop(); }

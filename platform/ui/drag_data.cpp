@@ -1,6 +1,7 @@
 #include "platform/ui/drag_data.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
 
@@ -21,6 +22,15 @@ bool GetDragData(const QMimeData* data, std::string_view formatName, std::vector
   const QByteArray b = data->data(type);
   bytes.assign(b.begin(), b.end());
   return true;
+}
+
+void AnswerDrag(QDropEvent* event, int effect) {
+  if (effect == DROPEFFECT_NONE) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(effect == DROPEFFECT_COPY ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
 }
 
 int DoDragDrop(QWidget* source, std::string_view formatName, const std::vector<std::uint8_t>& bytes, int allowedEffects) {

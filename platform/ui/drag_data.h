@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -20,6 +21,8 @@ QString DragFormatMimeType(std::string_view formatName);
 QMimeData* MakeDragData(std::string_view formatName, const std::vector<std::uint8_t>& bytes);
 // The bytes of the format; false when the data does not carry it.
 bool GetDragData(const QMimeData* data, std::string_view formatName, std::vector<std::uint8_t>& bytes);
+// Answers a drag over a target with the effect: none refuses it, copy or move accepts it.
+void AnswerDrag(QDropEvent* event, int effect);
 // Runs the drag from the source with the allowed effects and returns the drop's effect.
 int DoDragDrop(QWidget* source, std::string_view formatName, const std::vector<std::uint8_t>& bytes, int allowedEffects);
 // Tests: plays the drop in place of the drag loop and returns its effect.
