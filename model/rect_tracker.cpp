@@ -96,6 +96,18 @@ void CRectTracker::Draw(CDC* dc) const {
   dc->SetViewportOrg(0, 0);
   CRect frame = m_rect;
   frame.NormalizeRect();
+  if (m_nStyle & hatchedBorder) {
+    // A hatched band a handle wide just outside the frame.
+    CBrush hatch;
+    hatch.CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0));
+    const int b = GetHandleSize();
+    const CRect& f = frame;
+    const CRect bands[4] = {{f.left - b, f.top - b, f.right + b, f.top},
+                            {f.left - b, f.bottom, f.right + b, f.bottom + b},
+                            {f.left - b, f.top, f.left, f.bottom},
+                            {f.right, f.top, f.right + b, f.bottom}};
+    for (const CRect& band : bands) dc->FillRect(band, &hatch);
+  }
   if (m_nStyle & (solidLine | dottedLine)) {
     CPen pen((m_nStyle & dottedLine) ? PS_DOT : PS_SOLID, 1, RGB(0, 0, 0));
     CPen* oldPen = dc->SelectObject(&pen);

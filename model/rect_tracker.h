@@ -61,8 +61,8 @@ public:
   CRect GetTrueRect() const;
   bool HasHandles() const { return (m_nStyle & (resizeInside | resizeOutside)) != 0; }
 
-  // Draws frame and handles in device pixels, whatever mapping the DC has; style 0 draws
-  // nothing.
+  // Draws the hatched band, frame and handles in device pixels, whatever mapping the DC
+  // has; style 0 draws nothing.
   void Draw(CDC* dc) const;
 
   bool Track(CWnd* wnd, CPoint point, bool allowInvert = false, CWnd* clipWnd = nullptr);

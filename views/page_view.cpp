@@ -427,27 +427,7 @@ void CQVX20PageView::OnDraw(CDC* dc) {
   DrawLayoutPage(dc, SourceOf(*doc), m_currentPage);
   dc->SetTextAlign(oldAlign);
 
-  if (m_tracker.m_nStyle != 0) {
-    if (m_tracker.m_nStyle & CRectTracker::hatchedBorder) {
-      // A hatched band just outside the frame.
-      const int s2 = dc->SaveDC();
-      dc->SetMapMode(MM_TEXT);
-      dc->SetWindowOrg(0, 0);
-      dc->SetViewportOrg(0, 0);
-      CRect r = m_tracker.m_rect;
-      r.NormalizeRect();
-      CBrush hatch;
-      hatch.CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0));
-      const int b = CRectTracker::kDefaultHandleSize;
-      const CRect bands[4] = {{r.left - b, r.top - b, r.right + b, r.top},
-                              {r.left - b, r.bottom, r.right + b, r.bottom + b},
-                              {r.left - b, r.top, r.left, r.bottom},
-                              {r.right, r.top, r.right + b, r.bottom}};
-      for (const CRect& band : bands) dc->FillRect(band, &hatch);
-      dc->RestoreDC(s2);
-    }
-    m_tracker.Draw(dc);
-  }
+  m_tracker.Draw(dc);
 }
 
 void CQVX20PageView::PrintPage(CDC* dc, int dpi, int page) {

@@ -47,6 +47,16 @@ TEST(RectTracker, DrawsInDevicePixelsAndStyleZeroDrawsNothing) {
   EXPECT_EQ(dc->GetMapMode(), MM_ISOTROPIC);
 }
 
+TEST(RectTracker, AHatchedBorderIsABandAHandleWideOutsideTheFrame) {
+  DrawLog log;
+  auto dc = MakeLoggingDC(&log);
+  SetScoreMapping(*dc);
+  CRectTracker t(CRect(30, 20, 10, 10), CRectTracker::hatchedBorder);
+  t.Draw(dc.get());
+  EXPECT_TRUE(log.rectangles.empty());
+  EXPECT_EQ(log.fills, (std::vector<CRect>{{6, 6, 34, 10}, {6, 20, 34, 24}, {6, 10, 10, 20}, {30, 10, 34, 20}}));
+}
+
 namespace {
 class ScriptedLoop : public IRectTrackLoop {
 public:
