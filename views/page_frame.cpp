@@ -64,8 +64,8 @@ void CPageStatusBar::Create(CFrameWnd* frame) {
     });
     return b;
   };
-  m_zoomIn = button(kZoomIn, true);
-  m_zoomOut = button(kZoomOut, false);
+  m_zoomIn = button(CQVX20PageView::kCmdZoomIn, true);
+  m_zoomOut = button(CQVX20PageView::kCmdZoomOut, false);
 }
 
 void CPageStatusBar::OnHScroll(int code) {

@@ -11,8 +11,6 @@ class QToolButton;
 
 class CPageStatusBar : public CStatusBar {
 public:
-  static constexpr UINT kPageScrollId = 1000;
-  static constexpr UINT kZoomIn = 32970, kZoomOut = 32971;
   explicit CPageStatusBar(QWidget* parent = nullptr);
   // Becomes the frame's status bar with the scroll arrows and the zoom buttons.
   void Create(CFrameWnd* frame);
