@@ -35,14 +35,9 @@ protected:
     CFbdEditWnd::SetDotLabelRunner(nullptr);
     PageViewFixture::TearDown();
   }
-  void DrawEditor() {
-    CDC dc;
-    editor->OnPrepareDC(&dc, nullptr);
-    editor->OnDraw(&dc);
-  }
   // The middle of the cell of a string and fret, in the editor's pixels.
   CPoint Cell(int string, int fret) {
-    DrawEditor();
+    DrawOnce(editor);
     const FbdGeometry g = diagram->GetGeometry();
     const CPoint at = diagram->GetPosition(FALSE);
     CPoint p(at.x + g.grid.left + (fret - diagram->GetStartFret()) * g.columnWidth - g.columnWidth / 2,

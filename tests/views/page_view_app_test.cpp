@@ -41,12 +41,6 @@ CQVXFbdSymbol* DiagramOn(CQVXPage* page) {
     if (auto* d = dynamic_cast<CQVXFbdSymbol*>(page->GetSymbol(i))) return d;
   return nullptr;
 }
-
-void Draw(CView* v) {
-  CDC dc;
-  v->OnPrepareDC(&dc, nullptr);
-  v->OnDraw(&dc);
-}
 }  // namespace
 
 TEST(PageViewApp, EditsMadeInThePageViewAreAskedForAndSaved) {
@@ -98,7 +92,7 @@ TEST(PageViewApp, EditsMadeInThePageViewAreAskedForAndSaved) {
     ScriptedTrackLoop loop;
     IRectTrackLoop* old = CRectTracker::SetTrackLoop(&loop);
     ASSERT_TRUE(doc->IsEditing());
-    Draw(view);
+    DrawOnce(view);
     view->OnLButtonDown(MK_LBUTTON, view->PageToDevice(CRect(textAt.x + 300, textAt.y - 200, textAt.x + 300, textAt.y - 200)).TopLeft());
     ASSERT_EQ(doc->GetSelectedSymbols(), std::vector<CQVXSymbol*>{text});
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
@@ -119,7 +113,7 @@ TEST(PageViewApp, EditsMadeInThePageViewAreAskedForAndSaved) {
     frame->SendCommand(CQVX20PageView::kCmdEditSymbol);
     CFbdEditWnd* editor = view->GetFbdEditor();
     ASSERT_NE(editor, nullptr);
-    Draw(editor);
+    DrawOnce(editor);
     const FbdGeometry g = diagram->GetGeometry();
     CPoint cell(diagram->GetX() + g.grid.left + 7 * g.columnWidth - g.columnWidth / 2, diagram->GetY() + g.grid.top);
     CDC dc;

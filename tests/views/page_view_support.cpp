@@ -62,11 +62,13 @@ void PageViewFixture::ClearPage() {
 
 CPoint PageViewFixture::At(const CQVXSymbol* s) const { return view->PageToDevice(s->GetNormalizedRect()).CenterPoint(); }
 
-void PageViewFixture::DrawView() {
+void DrawOnce(CView* v) {
   CDC dc;
-  view->OnPrepareDC(&dc, nullptr);
-  view->OnDraw(&dc);
+  v->OnPrepareDC(&dc, nullptr);
+  v->OnDraw(&dc);
 }
+
+void PageViewFixture::DrawView() { DrawOnce(view.get()); }
 
 void PageViewFixture::Click(CPoint p, UINT flags) {
   DrawView();

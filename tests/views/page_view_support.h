@@ -84,6 +84,9 @@ protected:
   ILineEndTrackLoop* oldLineLoop = nullptr;
 };
 
+// Draws a view once, as a paint would.
+void DrawOnce(CView* v);
+
 // Lays the song out and puts one of each page symbol on its first page, below the staves:
 // a text box in a rectangle, an ellipse, a line, a chord diagram (G) and a fretboard
 // diagram with a scale's dots. Returns the text box.
