@@ -96,12 +96,9 @@ bool CPageStatusBar::event(QEvent* e) {
 
 // ---- CQVX20PageFrame
 
-CQVX20PageFrame::CQVX20PageFrame() {
-  m_paneTimer.setInterval(250);
-  connect(&m_paneTimer, &QTimer::timeout, this, [this] {
-    if (isVisible()) m_statusBar.OnUpdateCmdUI(*this);
-  });
-}
+CQVX20PageFrame::CQVX20PageFrame() = default;
+
+void CQVX20PageFrame::OnIdleUpdateBars() { m_statusBar.OnUpdateCmdUI(*this); }
 
 bool CQVX20PageFrame::OnCreateClient(CCreateContext& context) {
   auto* client = new QWidget(this);
@@ -135,7 +132,6 @@ bool CQVX20PageFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateCon
   m_statusBar.SetPaneText(kPagePane, "");
   m_statusBar.SetPaneText(kZoomPane, "");
   m_statusBar.SetPaneText(3, "EDITING");
-  m_paneTimer.start();
   GetSubWindow()->setWindowIcon(mainFrame->windowIcon());
   // Each page window takes the size of the last one closed.
   const CRect saved = GetSavedWindowRect(kPlacementKey);

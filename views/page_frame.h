@@ -48,8 +48,9 @@ public:
   void OnClose() override;
   // Shows the window, moved where need be to lie inside the main window's client area.
   void ActivateFrame() override;
+  // The status bar's panes.
+  void OnIdleUpdateBars() override;
 
 private:
   CPageStatusBar m_statusBar;
-  QTimer m_paneTimer;
 };
