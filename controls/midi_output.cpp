@@ -1,6 +1,5 @@
 #include "controls/midi_output.h"
 
-#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
@@ -181,10 +180,7 @@ void CMidiOutput::Close() {
 
 void CMidiOutput::SortEvents() {
   std::lock_guard g(m_listMutex);
-  std::stable_sort(m_list.begin(), m_list.end(),
-                   [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
-  for (std::size_t i = 0; i < m_list.size(); ++i)
-    m_list[i].delta = i == 0 ? 0 : static_cast<DWORD>(m_list[i].tick - m_list[i - 1].tick);
+  SortByTick(m_list);
 }
 
 void CMidiOutput::StartPlayback() {

@@ -31,12 +31,7 @@ void CQVXMidiCollection::AddEvent(const MidiEvent& e, bool toSecondList) {
 
 std::int32_t CQVXMidiCollection::SortAndComputeDeltas(MidiEventList& list) {
   if (list.empty()) return 0;
-  // Stable, so records of one tick keep the order they were compiled in (a note's end
-  // before the next note's start on the same tick).
-  std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
-  list.front().delta = 0;
-  for (std::size_t i = 1; i < list.size(); ++i)
-    list[i].delta = static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
+  SortByTick(list);
   return list.back().tick;
 }
 

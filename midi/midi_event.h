@@ -1,6 +1,8 @@
 #pragma once
 // One record of the compiled event lists and the position word that playback posts for it.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/types.h"
 
@@ -66,3 +68,11 @@ struct MidiEvent {
 
   bool operator==(const MidiEvent&) const = default;
 };
+
+// Sorts records by tick, stably, so that records of one tick keep the order they were added
+// in (a note's end before the next note's start), and fills each record's delta.
+inline void SortByTick(std::vector<MidiEvent>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+  for (std::size_t i = 0; i < list.size(); ++i)
+    list[i].delta = i == 0 ? 0 : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
+}
