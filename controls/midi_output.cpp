@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <deque>
-#include <unordered_map>
 
 #include "platform/core/clock.h"
 #include "platform/core/msgbox.h"
@@ -17,11 +16,9 @@ void CSystemPlaybackClock::Wait(std::unique_lock<std::mutex>& lock, std::conditi
   cv.wait_for(lock, std::chrono::milliseconds(ms), stop);
 }
 
-namespace {
-
 // Delivers the thread's messages on the user-interface thread, and only those of the
 // playback that is still current: what a stopped playback had posted is dropped.
-class CPlaybackRelay : public CMessageTarget {
+class CMidiOutput::CPlaybackRelay : public CMessageTarget {
 public:
   static constexpr UINT kDeliver = WM_USER + 1;
   struct Item {
@@ -62,35 +59,12 @@ private:
   std::deque<Item> m_items;
 };
 
-// One relay per output, made on first use on the user-interface thread.
-std::mutex gRelayMutex;
-std::unordered_map<const void*, std::unique_ptr<CPlaybackRelay>>& Relays() {
-  static std::unordered_map<const void*, std::unique_ptr<CPlaybackRelay>> relays;
-  return relays;
-}
-
-CPlaybackRelay& RelayOf(const void* output, const std::atomic<unsigned>& serial) {
-  std::lock_guard g(gRelayMutex);
-  auto& r = Relays()[output];
-  if (!r) r = std::make_unique<CPlaybackRelay>(serial);
-  return *r;
-}
-
-void DropRelay(const void* output) {
-  std::lock_guard g(gRelayMutex);
-  Relays().erase(output);
-}
-
-}  // namespace
-
-CMidiOutput::CMidiOutput() : m_clock(std::make_shared<CSystemPlaybackClock>()) {
-  RelayOf(this, m_serial);
-}
+CMidiOutput::CMidiOutput()
+    : m_relay(std::make_unique<CPlaybackRelay>(m_serial)), m_clock(std::make_shared<CSystemPlaybackClock>()) {}
 
 CMidiOutput::~CMidiOutput() {
   StopPlayback();
   Close();
-  DropRelay(this);
 }
 
 void CMidiOutput::SetClock(std::shared_ptr<IPlaybackClock> clock) {
@@ -244,9 +218,8 @@ void CMidiOutput::SendFromThread(DWORD message) {
 }
 
 void CMidiOutput::PlaybackThread(std::vector<MidiEvent> list, double msPerTick, unsigned serial) {
-  CPlaybackRelay& relay = RelayOf(this, m_serial);
   auto post = [&](UINT message, WPARAM w, LPARAM l) {
-    if (HWND owner = m_owner.load()) relay.Post({serial, owner, message, w, l});
+    if (HWND owner = m_owner.load()) m_relay->Post({serial, owner, message, w, l});
   };
   auto stopped = [this] { return m_stop.load(); };
   const std::shared_ptr<IPlaybackClock> clockHolder = m_clock;  // SetClock may replace it meanwhile

@@ -54,7 +54,6 @@ public:
   CMidiOutput(const CMidiOutput&) = delete;
   CMidiOutput& operator=(const CMidiOutput&) = delete;
 
-  // The device the next Open opens (-1 the built-in synthesizer).
   // The device Open opens (-1 the built-in synthesizer); until set, the one the main
   // program's profile names.
   void SetDevice(int deviceId) {
@@ -111,9 +110,12 @@ private:
   void PlaybackThread(std::vector<MidiEvent> list, double msPerTick, unsigned serial);
   void SendFromThread(DWORD message);
 
+  class CPlaybackRelay;
+
   CWorkerThread m_thread;
   std::atomic<bool> m_threadRunning{false};
   std::atomic<unsigned> m_serial{0};  // the playback whose messages are current
+  std::unique_ptr<CPlaybackRelay> m_relay;  // made on the user-interface thread, with the output
 
   mutable std::mutex m_listMutex;
   std::vector<MidiEvent> m_list;
