@@ -79,11 +79,9 @@ std::string CChmFile::Resolve(std::string_view path) const {
 
 bool CChmFile::Contains(std::string_view path) const { return !Resolve(path).empty(); }
 
-bool CChmFile::Read(std::string_view path, std::string& out) const {
-  std::string name = Resolve(path);
-  if (name.empty()) return false;
+bool CChmFile::ReadObject(const std::string& name, std::string& out) const {
   chmUnitInfo ui{};
-  if (chm_resolve_object(m_file, name.c_str(), &ui) != CHM_RESOLVE_SUCCESS) return false;
+  if (!m_file || chm_resolve_object(m_file, name.c_str(), &ui) != CHM_RESOLVE_SUCCESS) return false;
   if (ui.length > kMaxObjectSize) return false;
   std::string data(static_cast<std::size_t>(ui.length), '\0');
   if (ui.length > 0) {
@@ -95,6 +93,11 @@ bool CChmFile::Read(std::string_view path, std::string& out) const {
   return true;
 }
 
+bool CChmFile::Read(std::string_view path, std::string& out) const {
+  std::string name = Resolve(path);
+  return !name.empty() && ReadObject(name, out);
+}
+
 std::vector<std::string> CChmFile::Files() const {
   std::vector<std::string> names;
   if (m_file) chm_enumerate(m_file, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, Collect, &names);
@@ -103,14 +106,7 @@ std::vector<std::string> CChmFile::Files() const {
 
 std::string CChmFile::DefaultTopic() const {
   std::string system;
-  if (!m_file) return {};
-  chmUnitInfo ui{};
-  if (chm_resolve_object(m_file, "/#SYSTEM", &ui) != CHM_RESOLVE_SUCCESS || ui.length > kMaxObjectSize) return {};
-  system.resize(static_cast<std::size_t>(ui.length));
-  if (ui.length == 0 ||
-      chm_retrieve_object(m_file, &ui, reinterpret_cast<unsigned char*>(system.data()), 0,
-                          static_cast<LONGINT64>(ui.length)) != static_cast<LONGINT64>(ui.length))
-    return {};
+  if (!ReadObject("/#SYSTEM", system)) return {};
   // A 4-byte version, then records of (u16 code, u16 length, data).
   auto u16 = [&](std::size_t at) {
     return static_cast<unsigned>(static_cast<unsigned char>(system[at])) |

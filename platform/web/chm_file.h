@@ -40,6 +40,8 @@ public:
 
 private:
   std::string Resolve(std::string_view path) const;  // the stored spelling, or ""
+  // The whole object stored under name; false when it is missing, too large or unreadable.
+  bool ReadObject(const std::string& name, std::string& out) const;
   chmFile* m_file = nullptr;
   mutable std::unique_ptr<std::map<std::string, std::string>> m_lowerNames;  // built on first miss
 };
