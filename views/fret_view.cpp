@@ -10,7 +10,6 @@
 #include <new>
 
 #include "app/main_frame.h"
-#include "app/qvx20_app.h"
 #include "model/document.h"
 #include "model/event.h"
 #include "model/key_signature.h"
@@ -21,16 +20,13 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/module_fret_wnd.h"
+#include "views/pane_support.h"
 
 QVX_IMPLEMENT_DYNCREATE(CFretView)
 
 namespace {
-CMainFrame* MainFrame() {
-  CQVX20App* app = GetQVX20App();
-  return app ? app->GetMainFrame() : nullptr;
-}
 int ToolKindNow() {
-  CMainFrame* f = MainFrame();
+  CMainFrame* f = PaneMainFrame();
   return f ? static_cast<int>(f->GetToolKind()) : 0;
 }
 constexpr double kPaneFretWidth = 36.5;
@@ -231,7 +227,7 @@ LRESULT CFretView::OnFretboardPress(WPARAM cell, LPARAM) {
   const int string = CFretboardWnd::CellString(cell), fret = CFretboardWnd::CellFret(cell);
   CQVX20Doc* doc = GetSong();
   const int note = CellNote(string, fret);
-  if (CMainFrame* f = MainFrame())
+  if (CMainFrame* f = PaneMainFrame())
     f->PlayNote(static_cast<BYTE>(std::clamp(note, 0, 127)), 100, 0, doc ? doc->GetCurrentTrackProgram() : -1);
   m_pressedString = string;
   m_pressedFret = fret;
@@ -244,7 +240,7 @@ LRESULT CFretView::OnFretboardPress(WPARAM cell, LPARAM) {
 LRESULT CFretView::OnFretboardRelease(WPARAM cell, LPARAM flags) {
   const int string = CFretboardWnd::CellString(cell), fret = CFretboardWnd::CellFret(cell);
   // The note ends; the shared output stays open (playback or the metronome may use it).
-  if (CMainFrame* f = MainFrame()) f->PlayNote(static_cast<BYTE>(std::clamp(m_pressedNote, 0, 127)), 0, 0, -1);
+  if (CMainFrame* f = PaneMainFrame()) f->PlayNote(static_cast<BYTE>(std::clamp(m_pressedNote, 0, 127)), 0, 0, -1);
   auto erase = [&] { m_neck->DrawNoteMarker(string, fret, CString(), false, 0, 0); };
   if (CFretboardWnd::CellDrag(cell)) {
     erase();
