@@ -122,7 +122,6 @@ CString CFretView::CellName(int string, int fret) const {
 
 void CFretView::RecountNotes() {
   for (auto& row : m_counts) row.fill(0);
-  m_recount = true;
   CQVX20Doc* doc = GetSong();
   auto* tab = doc ? dynamic_cast<CTabTrack*>(doc->GetCurrentTrack()) : nullptr;
   if (!tab) return;
@@ -146,10 +145,6 @@ void CFretView::RecountNotes() {
 }
 
 void CFretView::RebuildMarkers() {
-  if (m_recount) {
-    RecountNotes();
-    m_recount = false;
-  }
   m_neck->Redraw();
   CQVX20Doc* doc = GetSong();
   const CKeySignature* key = doc ? doc->GetBarKeySignature(0) : nullptr;
@@ -170,10 +165,7 @@ void CFretView::UpdateNoteCount(int string, int fret, const CString& text, bool 
     m_neck->BakeMarker(string, fret, text, CModuleFretWnd::kSongNote);
   } else {
     count = std::max(0, count - 1);
-    const bool recount = m_recount;
-    m_recount = false;  // the grid is current: rebuild from it
     RebuildMarkers();
-    m_recount = recount;
   }
   m_neck->Refresh();
 }

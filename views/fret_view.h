@@ -37,7 +37,7 @@ public:
 
   // The grid of note counts of the current track, voices 1 and 2.
   void RecountNotes();
-  // Draws the neck again with a baked marker on every counted cell.
+  // Draws the neck again with a baked marker on every cell the grid counts.
   void RebuildMarkers();
   // The document put in (add) or took out a note at the cell.
   void UpdateNoteCount(int string, int fret, const CString& text, bool add);
@@ -80,7 +80,6 @@ private:
   // Puts a note of the cell in; true when one went in.
   bool InsertCell(int string, int fret, bool advance);
 
-  bool m_recount = true;
   bool m_pointerDown = false;
   int m_pressedString = 0, m_pressedFret = 0, m_pressedNote = 0;
   CModuleFretWnd* m_neck = nullptr;
