@@ -221,8 +221,6 @@ LRESULT CFretView::OnFretboardPress(WPARAM cell, LPARAM) {
   const int note = CellNote(string, fret);
   if (CMainFrame* f = PaneMainFrame())
     f->PlayNote(static_cast<BYTE>(std::clamp(note, 0, 127)), 100, 0, doc ? doc->GetCurrentTrackProgram() : -1);
-  m_pressedString = string;
-  m_pressedFret = fret;
   m_pressedNote = note;
   m_neck->DrawNoteMarker(string, fret, ToolKindNow() == 7 ? CString() : CellName(string, fret), true,
                          CModuleFretWnd::kPlainNote, kPressTextColor);
@@ -243,11 +241,7 @@ LRESULT CFretView::OnFretboardRelease(WPARAM cell, LPARAM flags) {
     erase();
     return 0;
   }
-  auto store = [&] {
-    m_pressedString = string;
-    m_pressedFret = fret;
-    m_pressedNote = CellNote(string, fret);
-  };
+  auto store = [&] { m_pressedNote = CellNote(string, fret); };
   if (CFretboardWnd::CellButton(cell) == 1) {
     erase();
     store();
@@ -324,7 +318,6 @@ void CFretView::enterEvent(QEnterEvent* event) {
 void CFretView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
-  m_pointerDown = true;
   // Only the black area right of the neck reaches here.
   const int fret = std::clamp(static_cast<int>((p.x() - kNeckLeft) / kPaneFretWidth) + m_firstFret, 0, 24);
   const int string = std::clamp(p.y() / 16, 0, 5);
@@ -336,13 +329,12 @@ void CFretView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!InsertCell(string, fret, true)) return;
-  m_pressedString = string;
-  m_pressedFret = fret;
   m_pressedNote = CellNote(string, fret);
   doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
 }
 
-void CFretView::mouseReleaseEvent(QMouseEvent*) { m_pointerDown = false; }
+// The press did the work: the release is taken and ends there.
+void CFretView::mouseReleaseEvent(QMouseEvent*) {}
 
 void CFretView::OnInitialUpdate() {
   m_firstFret = 0;

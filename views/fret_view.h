@@ -80,8 +80,7 @@ private:
   // Puts a note of the cell in; true when one went in.
   bool InsertCell(int string, int fret, bool advance);
 
-  bool m_pointerDown = false;
-  int m_pressedString = 0, m_pressedFret = 0, m_pressedNote = 0;
+  int m_pressedNote = 0;  // the note the last press sounded
   CModuleFretWnd* m_neck = nullptr;
   QPushButton* m_buttons[4] = {};
   int m_hand = 0;
