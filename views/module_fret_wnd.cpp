@@ -57,10 +57,9 @@ void CModuleFretWnd::SetFretPositions(int firstX, bool shrink, int minWidth) {
   ComputeMarkerX();
 }
 
-void CModuleFretWnd::PaintSprite(QImage& image, int x, int y, int sprite, const CString& text, COLORREF color,
+void CModuleFretWnd::PaintSprite(QPainter& p, int x, int y, int sprite, const CString& text, COLORREF color,
                                  bool bold) const {
   sprite = std::clamp(sprite, 0, kSpriteCount - 1);
-  QPainter p(&image);
   p.drawImage(QPoint(x, y), m_sprites, QRect(sprite * kSpriteWidth, 0, kSpriteWidth, kSpriteHeight));
   if (text.IsEmpty()) return;
   QFont font(QString::fromLatin1(kMusicFontFace));
@@ -86,14 +85,17 @@ int CModuleFretWnd::GetShownSprite(int string, int fret) const {
 
 void CModuleFretWnd::BakeMarker(int string, int fret, const CString& text, int sprite) {
   fret = std::clamp(fret, 0, kMaxFret);
-  PaintSprite(Board(), m_markerX[static_cast<std::size_t>(fret)], kStringSpacing * string + 2, sprite, text, RGB(0, 0, 0),
+  QPainter p(&Board());
+  PaintSprite(p, m_markerX[static_cast<std::size_t>(fret)], kStringSpacing * string + 2, sprite, text, RGB(0, 0, 0),
               false);
   update();
 }
 
 void CModuleFretWnd::PaintOverlay(QImage& frame) {
+  if (m_shown.empty()) return;
+  QPainter p(&frame);
   for (const auto& [cell, m] : m_shown)
-    PaintSprite(frame, m_markerX[static_cast<std::size_t>(cell.second)] - ShiftX(), kStringSpacing * cell.first + 2,
+    PaintSprite(p, m_markerX[static_cast<std::size_t>(cell.second)] - ShiftX(), kStringSpacing * cell.first + 2,
                 m.sprite, m.text, m.color, true);
 }
 

@@ -7,6 +7,8 @@
 
 #include "views/fretboard_wnd.h"
 
+class QPainter;
+
 class CModuleFretWnd : public CFretboardWnd {
 public:
   static constexpr int kSpriteWidth = 20, kSpriteHeight = 15;
@@ -58,7 +60,7 @@ private:
     COLORREF color;
   };
   void ComputeMarkerX();
-  void PaintSprite(QImage& image, int x, int y, int sprite, const CString& text, COLORREF color, bool bold) const;
+  void PaintSprite(QPainter& painter, int x, int y, int sprite, const CString& text, COLORREF color, bool bold) const;
 
   std::array<int, kPositions> m_markerX{};
   QImage m_sprites;
