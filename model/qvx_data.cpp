@@ -34,6 +34,13 @@ std::vector<std::uint8_t> WriteQvxData(std::int32_t sourceId, std::int32_t baseT
   return ar.TakeBuffer();
 }
 
+bool ReadQvxDataSource(const std::vector<std::uint8_t>& bytes, std::int32_t* sourceId) {
+  if (bytes.size() < 4) return false;
+  *sourceId = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                        (static_cast<std::uint32_t>(bytes[3]) << 24));
+  return true;
+}
+
 bool ReadQvxData(const std::vector<std::uint8_t>& bytes, CTrackBase* track, CQVX20Doc* doc, QvxDataPayload* out) {
   out->events.clear();
   QvxDataPayload p;

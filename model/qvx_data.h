@@ -37,6 +37,8 @@ constexpr std::int64_t kQvxDataMaxSpan = 480 * 2000;  // ticks from the first ev
 // Writes the payload; the events are written in start-tick order (events is sorted).
 std::vector<std::uint8_t> WriteQvxData(std::int32_t sourceId, std::int32_t baseTrack, std::vector<CEvent2*>& events,
                                        const std::vector<CQVXSymbol*>& symbols);
+// The source identity at the head of a payload; false when it is too short to hold one.
+bool ReadQvxDataSource(const std::vector<std::uint8_t>& bytes, std::int32_t* sourceId);
 // Reads a payload, making each event for the track and document given. False, with out
 // emptied, when the payload is damaged anywhere: a count that does not fit, a track or
 // voice out of range, an event before the base tick or too far after it, a bad record.

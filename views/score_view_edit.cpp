@@ -911,9 +911,8 @@ int CQVX20View::DropPayload(bool chord, const std::vector<std::uint8_t>& bytes, 
   const int line = m_layout.TabPositionAtPoint(p, track);
   bool sameView = false;
   if (!chord) {
-    if (bytes.size() < 4) return DROPEFFECT_NONE;
-    const std::int32_t id = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                                      (static_cast<std::uint32_t>(bytes[3]) << 24));
+    std::int32_t id = 0;
+    if (!ReadQvxDataSource(bytes, &id)) return DROPEFFECT_NONE;
     sameView = id == GetSourceId();
   }
   const DropDecision d = DecideDrop(doc->IsEditing(), chord, !chord, sameView, ctrl, defaultEffect, line);

@@ -299,9 +299,8 @@ void CQVX20TrackView::StartDrag() {
 
 bool CQVX20TrackView::DropData(const std::vector<std::uint8_t>& bytes, CPoint point, bool copy) {
   CQVX20Doc* doc = GetSong();
-  if (!doc || !doc->IsEditing() || bytes.size() < 4) return false;
-  const std::int32_t source = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                                        (static_cast<std::uint32_t>(bytes[3]) << 24));
+  std::int32_t source = 0;
+  if (!doc || !doc->IsEditing() || !ReadQvxDataSource(bytes, &source)) return false;
   const Cell c = CellAt(point, m_firstBar, m_firstTrack);
   if (c.track < 0 || !doc->TrySetCurrentTrack(c.track)) {
     AfxMessageBox(kNoTrackMessage);
