@@ -250,32 +250,30 @@ void CQVX20TrackView::wheelEvent(QWheelEvent* e) { e->accept(); }
 
 // ---- scrolling
 
-void CQVX20TrackView::OnHScroll(Scroll code, int pos) {
-  const int page = std::max<int>(1, ClientSize().cx / kCell);
-  int bar = m_firstBar;
+namespace {
+// The first cell after a scroll of a line, a page (of whole cells) or to the thumb's pos.
+int Scrolled(CQVX20TrackView::Scroll code, int pos, int first, int pixels, int max) {
+  using Scroll = CQVX20TrackView::Scroll;
+  const int page = std::max<int>(1, pixels / CQVX20TrackView::kCell);
   switch (code) {
-    case Scroll::LineBack: bar -= 1; break;
-    case Scroll::LineOn: bar += 1; break;
-    case Scroll::PageBack: bar -= page; break;
-    case Scroll::PageOn: bar += page; break;
-    case Scroll::Thumb: bar = pos; break;
+    case Scroll::LineBack: first -= 1; break;
+    case Scroll::LineOn: first += 1; break;
+    case Scroll::PageBack: first -= page; break;
+    case Scroll::PageOn: first += page; break;
+    case Scroll::Thumb: first = pos; break;
   }
-  m_firstBar = std::clamp(bar, 0, kHScrollMax);
+  return std::clamp(first, 0, max);
+}
+}  // namespace
+
+void CQVX20TrackView::OnHScroll(Scroll code, int pos) {
+  m_firstBar = Scrolled(code, pos, m_firstBar, ClientSize().cx, kHScrollMax);
   SyncScrollBars();
   Invalidate();
 }
 
 void CQVX20TrackView::OnVScroll(Scroll code, int pos) {
-  const int page = std::max<int>(1, ClientSize().cy / kCell);
-  int track = m_firstTrack;
-  switch (code) {
-    case Scroll::LineBack: track -= 1; break;
-    case Scroll::LineOn: track += 1; break;
-    case Scroll::PageBack: track -= page; break;
-    case Scroll::PageOn: track += page; break;
-    case Scroll::Thumb: track = pos; break;
-  }
-  m_firstTrack = std::clamp(track, 0, kVScrollMax);
+  m_firstTrack = Scrolled(code, pos, m_firstTrack, ClientSize().cy, kVScrollMax);
   SyncScrollBars();
   if (CQVX20Doc* doc = GetSong()) doc->UpdateAllViews(this, UpdateHint::TrackView);
   Invalidate();
