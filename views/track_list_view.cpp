@@ -10,8 +10,8 @@
 #include "views/track_view.h"
 
 namespace {
-constexpr COLORREF kGridColour = 0xBBBB00;  // red 0, green 187, blue 187
-constexpr COLORREF kHeaderColour = 0xC0C0C0;
+constexpr COLORREF kGridColour = CQVX20TrackView::kGridColour;
+constexpr COLORREF kHeaderColour = CQVX20TrackView::kHeaderColour;
 }  // namespace
 
 CQVX20InfoView::CQVX20InfoView() { setMinimumSize(0, 0); }

@@ -24,9 +24,7 @@
 #include "views/score_view.h"
 
 namespace {
-constexpr COLORREF kGridColour = 0xBBBB00;     // red 0, green 187, blue 187
 constexpr COLORREF kBarlineColour = 0xBB00BB;  // red 187, green 0, blue 187
-constexpr COLORREF kHeaderColour = 0xC0C0C0;
 constexpr const char* kDataFormat = "QVX_DATA";
 constexpr int kDot = 11;
 

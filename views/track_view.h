@@ -17,6 +17,9 @@ public:
   static constexpr int kCell = 15;
   static constexpr int kHScrollMax = 2000, kVScrollMax = 11;
   static constexpr int kEdge = 5;  // autoscroll zone of a drag, pixels
+  // The grid and header colours, shared with the track list beside it.
+  static constexpr COLORREF kGridColour = 0xBBBB00;  // red 0, green 187, blue 187
+  static constexpr COLORREF kHeaderColour = 0xC0C0C0;
   static constexpr UINT kMenu = 231;  // popup 0 "TrackView1", popup 1 "Tab Click"
   static constexpr UINT kCmdDelete = 33088, kCmdShuffle = 33084;
   static constexpr const char* kShufflePrompt = "What percentage of shuffle do you wish to use (0 - 100)?";
