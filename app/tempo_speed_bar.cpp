@@ -9,9 +9,9 @@
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/spin_button.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
+#include "platform/ui/dialog_controls.h"
 
 int CSpeedPresets::Clicked(int i) {
   i &= 1;
@@ -74,11 +74,11 @@ bool CTempoSpeedBar::Create(CChildFrame* frame) {
     b->setFixedWidth(6 * w + 8);
     connect(b, &QPushButton::clicked, this, [this, i] { OnPresetClicked(i); });
     m_presets[static_cast<std::size_t>(i)] = b;
-    auto* s = new CSpinButton(this);
+    auto* s = new CSpinButtonCtrl(this);
     s->SetRange(CSpeedPresets::kMinSpin, CSpeedPresets::kMaxSpin);
     s->SetPos(m_state.spin[static_cast<std::size_t>(i)]);
-    s->setFixedWidth(std::max(16, 2 * w));
-    s->SetOnMoved([this, i](int pos) { OnSpinMoved(i, pos); });
+    s->setFixedSize(std::max(16, 2 * w), 22);
+    s->m_onChanged = [this, i](int pos) { OnSpinMoved(i, pos); };
     m_spins[static_cast<std::size_t>(i)] = s;
   }
   // Separators 9 to 15 hold the controls.
@@ -95,7 +95,7 @@ void CTempoSpeedBar::SetSpeedPreset(int index, float factor) {
   const float f = CSpeedPresets::LimitFactor(factor);
   m_state.spin[static_cast<std::size_t>(index)] = CSpeedPresets::SpinOf(f);
   if (QPushButton* b = m_presets[static_cast<std::size_t>(index)]) b->setText(CSpeedPresets::FactorText(f));
-  if (CSpinButton* s = m_spins[static_cast<std::size_t>(index)]) s->SetPos(m_state.spin[static_cast<std::size_t>(index)]);
+  if (CSpinButtonCtrl* s = m_spins[static_cast<std::size_t>(index)]) s->SetPos(m_state.spin[static_cast<std::size_t>(index)]);
 }
 
 void CTempoSpeedBar::OnPresetClicked(int index) {

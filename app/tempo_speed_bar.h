@@ -11,7 +11,7 @@
 class QComboBox;
 class QPushButton;
 class CChildFrame;
-class CSpinButton;
+class CSpinButtonCtrl;
 
 // The speed presets without their widgets. Speed is whole percent added to normal speed.
 struct CSpeedPresets {
@@ -46,7 +46,7 @@ public:
   void SetSpeedPreset(int index, float factor);
   QComboBox* GetTempoBox() const { return m_tempo; }
   QPushButton* GetPresetButton(int i) const { return m_presets[static_cast<std::size_t>(i & 1)]; }
-  CSpinButton* GetSpin(int i) const { return m_spins[static_cast<std::size_t>(i & 1)]; }
+  CSpinButtonCtrl* GetSpin(int i) const { return m_spins[static_cast<std::size_t>(i & 1)]; }
   const CSpeedPresets& GetPresets() const { return m_state; }
 
   void OnPresetClicked(int index);
@@ -58,6 +58,6 @@ private:
   CChildFrame* m_frame = nullptr;
   QComboBox* m_tempo = nullptr;
   std::array<QPushButton*, 2> m_presets{};
-  std::array<CSpinButton*, 2> m_spins{};
+  std::array<CSpinButtonCtrl*, 2> m_spins{};
   CSpeedPresets m_state;
 };

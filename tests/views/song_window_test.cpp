@@ -19,7 +19,7 @@
 #include "app/column_splitter.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
-#include "app/spin_button.h"
+#include "platform/ui/dialog_controls.h"
 #include "app/startup_dialog.h"
 #include "app/tempo_speed_bar.h"
 #include "midi/midi_output.h"
@@ -192,12 +192,12 @@ TEST_F(SongWindowTest, TheTempoBarStartsAtNormalSpeedAndItsPresetsToggle) {
   // Moving the spin of the pressed preset changes the speed at once and the song's preset.
   bar->GetPresetButton(0)->click();
   bar->GetSpin(0)->SetPos(74);
-  bar->GetSpin(0)->Step(1);
+  bar->GetSpin(0)->Click(true);
   EXPECT_EQ(bar->GetPresetButton(0)->text(), "0.75");
   EXPECT_EQ(out->GetSpeed(), -25);
   EXPECT_FLOAT_EQ(doc.GetSpeedPreset(0), 0.75f);
   // The other spin moves its own button only.
-  bar->GetSpin(1)->Step(1);
+  bar->GetSpin(1)->Click(true);
   EXPECT_EQ(bar->GetPresetButton(1)->text(), "1.51");
   EXPECT_EQ(out->GetSpeed(), -25);
 }
