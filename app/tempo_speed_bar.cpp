@@ -9,6 +9,7 @@
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "midi/metronome.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "platform/ui/dialog_controls.h"
@@ -36,11 +37,11 @@ int CSpeedPresets::SpinOf(float factor) { return static_cast<int>(std::lround(Li
 QString CSpeedPresets::FactorText(float factor) { return QString::asprintf("%.2f", static_cast<double>(factor)); }
 
 std::vector<QString> TempoListTexts() {
-  // (first, last, step) of each run.
-  static constexpr int kRuns[][3] = {{40, 60, 2}, {63, 72, 3}, {76, 120, 4}, {126, 144, 6}, {152, 208, 8}};
+  // The metronome's tempo steps up to 208.
+  constexpr int kLastListed = 208;
   std::vector<QString> out;
-  for (const auto& r : kRuns)
-    for (int t = r[0]; t <= r[1]; t += r[2]) out.push_back(QString::asprintf("%.1f", static_cast<double>(t)));
+  for (int t : MetronomeTempo::kSteps)
+    if (t <= kLastListed) out.push_back(QString::asprintf("%.1f", static_cast<double>(t)));
   return out;
 }
 
