@@ -52,16 +52,15 @@ CSongTransport::~CSongTransport() {
 
 CMidiOutput* CSongTransport::Output() const { return m_host ? m_host->GetMidiOutput() : nullptr; }
 
-IScorePlaybackView* CSongTransport::FindViews() {
+IScorePlaybackView* CSongTransport::ScoreView() const {
   // Looked up each time: a song window that closed leaves nothing cached behind.
-  m_scoreView = dynamic_cast<IScorePlaybackView*>(m_doc.FindView("CQVX20View"));
-  return m_scoreView;
+  return dynamic_cast<IScorePlaybackView*>(m_doc.FindView("CQVX20View"));
 }
 
-void CSongTransport::Register() {
+void CSongTransport::Register(IScorePlaybackView* view) {
   if (!m_host) return;
   CChildFrame* frame = nullptr;
-  if (auto* link = dynamic_cast<CViewLink*>(m_scoreView)) frame = dynamic_cast<CChildFrame*>(link->GetParentFrameTarget());
+  if (auto* link = dynamic_cast<CViewLink*>(view)) frame = dynamic_cast<CChildFrame*>(link->GetParentFrameTarget());
   m_host->SetPlaybackTarget(&m_doc, frame);
 }
 
@@ -74,15 +73,15 @@ void CSongTransport::Play() {
   if (m_doc.IsPlaying()) {
     m_doc.SetPlaying(FALSE);
     m_midi.ResetOutput(player);
-    if (FindViews()) m_scoreView->ErasePlayCursor();
+    if (IScorePlaybackView* view = ScoreView()) view->ErasePlayCursor();
     return;
   }
   // Another song that played loses the output: its flag and cursor go with it.
   if (CQVX20Doc* previous = m_host->GetPlaybackTarget(); previous && previous != &m_doc && previous->IsPlaying())
     previous->OnPlaybackDone();
-  IScorePlaybackView* view = FindViews();
+  IScorePlaybackView* view = ScoreView();
   m_doc.SetPlaying(TRUE);
-  Register();
+  Register(view);
   out->SetSpeed(m_doc.GetSpeedOffset());
   const int first = view ? view->GetFirstVisibleBar() : 0;
   CompileSong(first, 0);
@@ -100,26 +99,26 @@ void CSongTransport::Play() {
 
 void CSongTransport::Stop() {
   if (CMidiOutput* out = Output()) out->Stop();
-  if (FindViews()) m_scoreView->ErasePlayCursor();
+  if (IScorePlaybackView* view = ScoreView()) view->ErasePlayCursor();
   m_doc.SetPlaying(FALSE);
   m_doc.UpdateAllViews(nullptr, UpdateHint::Transport);
 }
 
 void CSongTransport::OnPlaybackDone() {
   m_doc.SetPlaying(FALSE);
-  if (FindViews()) m_scoreView->ErasePlayCursor();
+  if (IScorePlaybackView* view = ScoreView()) view->ErasePlayCursor();
 }
 
 void CSongTransport::Rewind() {
-  if (FindViews()) m_scoreView->ScrollToBar(0);
+  if (IScorePlaybackView* view = ScoreView()) view->ScrollToBar(0);
 }
 
 void CSongTransport::End() {
-  if (FindViews()) m_scoreView->ScrollToBar(std::max(m_doc.GetBarCount() - 1, 0));
+  if (IScorePlaybackView* view = ScoreView()) view->ScrollToBar(std::max(m_doc.GetBarCount() - 1, 0));
 }
 
 void CSongTransport::ShowBar(int bar) {
-  if (FindViews()) m_scoreView->SetFirstVisibleBar(bar);
+  if (IScorePlaybackView* view = ScoreView()) view->SetFirstVisibleBar(bar);
 }
 
 void CSongTransport::Record() {
@@ -146,11 +145,11 @@ void CSongTransport::OnPlaybackPosition(DWORD position, std::uint64_t noteSerial
       const bool start = PositionWord::IsNoteStart(position);
       if (PositionWord::NoteTrack(position) == m_doc.GetCurrentTrackIndex())
         if (auto* fret = dynamic_cast<IFretPlaybackView*>(m_doc.FindView("CFretView"))) fret->ShowNoteMarker(note, start);
-      if (FindViews()) m_scoreView->ShowPlayingNote(note, start);
+      if (IScorePlaybackView* view = ScoreView()) view->ShowPlayingNote(note, start);
       break;
     }
     case PositionWord::Kind::Beat:
-      if (FindViews()) m_scoreView->MovePlayCursor(PositionWord::BeatTenths(position), PositionWord::BeatBar(position));
+      if (IScorePlaybackView* view = ScoreView()) view->MovePlayCursor(PositionWord::BeatTenths(position), PositionWord::BeatBar(position));
       break;
     case PositionWord::Kind::RestartLoop:
       if (CMidiOutput* out = Output()) {
@@ -163,7 +162,6 @@ void CSongTransport::OnPlaybackPosition(DWORD position, std::uint64_t noteSerial
 }
 
 void CSongTransport::PreparePlayback() {
-  FindViews();
-  Register();
+  Register(ScoreView());
   m_midi.AddTempoEvent(CQVX20Doc::MicrosecondsPerQuarter(m_doc.GetTempo()), 0);
 }

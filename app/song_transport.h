@@ -50,13 +50,13 @@ public:
   CQVXMidi& GetMidi() { return m_midi; }
 
 private:
-  // Caches the first view and the score view.
-  IScorePlaybackView* FindViews();
-  void Register();
+  // The song's score view, or null.
+  IScorePlaybackView* ScoreView() const;
+  // Registers the song, and the song window of view, as the one that plays.
+  void Register(IScorePlaybackView* view);
   CMidiOutput* Output() const;
 
   CQVX20Doc& m_doc;
   ITransportHost* m_host;
   CQVXMidi m_midi;
-  IScorePlaybackView* m_scoreView = nullptr;
 };
