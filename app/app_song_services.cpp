@@ -9,7 +9,6 @@
 #include "midi/midifile.h"
 #include "model/document.h"
 #include "app/song_transport.h"
-#include "model/document.h"
 #include "views/fret_view.h"
 #include "views/score_view.h"
 
