@@ -4,7 +4,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <algorithm>
@@ -22,12 +21,12 @@
 #include "platform/core/archive.h"
 #include "platform/core/msgbox.h"
 #include "platform/gdi/dc.h"
-#include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/fbd_edit_wnd.h"
 #include "views/page_frame.h"
 #include "views/page_view.h"
+#include "views/pane_support.h"
 
 namespace {
 constexpr int kChordDropGrow = 20;
@@ -324,65 +323,9 @@ void CQVX20PageView::OnRButtonDown(UINT, CPoint point) {
 }
 
 void CQVX20PageView::ShowPopup(int popup, bool trimmed, CPoint point) {
-  struct Item {
-    UINT id;  // 0: separator
-    const char* text;
-  };
-  static const std::vector<Item> kStave = {{kCmdAddMeasure, "&Add Measure"}, {kCmdRemoveMeasure, "&Remove Measure"},
-                                           {0, nullptr},
-                                           {kCmdSpaceEvenly, "Space Staves Evenly"}, {kCmdAddStave, "Add Stave"},
-                                           {kCmdRemoveStave, "Remove Stave"}};
-  static const std::vector<Item> kPageEdit = {
-      {kCmdSpaceEvenly, "Space Staves Evenly"}, {kCmdAddStave, "Add Stave"}, {kCmdRemoveStave, "Remove Stave"},
-      {0, nullptr}, {kCmdEditMargins, "Edit Margins..."}, {kCmdEditTitleInfo, "Edit Title Info..."},
-      {0, nullptr}, {kCmdEditPaste, "&Paste"}, {0, nullptr}, {kCmdNextPage, "Next Page"},
-      {kCmdPreviousPage, "Previous Page"}, {0, nullptr}, {kCmdZoomIn, "Zoom &In"}, {kCmdZoomOut, "Zoom &Out"},
-      {kCmdActualSize, "Actual Size"}};
-  static const std::vector<Item> kPageStandard = {
-      {kCmdNextPage, "Next Page"}, {kCmdPreviousPage, "Previous Page"}, {0, nullptr}, {kCmdZoomIn, "Zoom &In"},
-      {kCmdZoomOut, "Zoom &Out"}, {kCmdActualSize, "100%"}, {0, nullptr}, {kCmdPrint, "&Print..."},
-      {kCmdPrintPreview, "Print Pre&view"}};
-  static const std::vector<Item> kAlign = {{kCmdAlignLeft, "&Left"}, {kCmdAlignRight, "&Right"},
-                                           {kCmdAlignTop, "&Top"}, {kCmdAlignBottom, "&Bottom"},
-                                           {kCmdCenterVertical, "Center &Vertical"},
-                                           {kCmdCenterHorizontal, "Center &Horizontal"}};
-  static const std::vector<Item> kSize = {{kCmdSameHeight, "Same &Height"}, {kCmdSameWidth, "Same &Width"},
-                                          {kCmdSameSize, "Same &Size"}};
-
-  CFrameWnd* frame = GetParentFrame();
-  auto* child = dynamic_cast<CMDIChildWnd*>(frame);
-  CCmdTarget* route = child && child->GetMDIFrame() ? static_cast<CCmdTarget*>(child->GetMDIFrame())
-                                                    : static_cast<CCmdTarget*>(this);
-  QMenu menu(this);
-  auto add = [&](QMenu* into, const std::vector<Item>& items) {
-    for (const Item& it : items) {
-      if (!it.id) {
-        into->addSeparator();
-        continue;
-      }
-      QAction* a = into->addAction(QString::fromLatin1(it.text));
-      a->setData(it.id);
-      UpdateActionState(*route, a, it.id);
-    }
-  };
-  switch (popup) {
-    case 4: add(&menu, kStave); break;
-    case 5: add(&menu, kPageEdit); break;
-    case 6: add(&menu, kPageStandard); break;
-    default:
-      if (!trimmed) add(&menu, {{kCmdEditSymbol, "Edit..."}, {0, nullptr}});
-      add(&menu, {{kCmdBringToFront, "Bring to &Front"}, {kCmdSendToBack, "Send to &Back"}, {0, nullptr}});
-      add(menu.addMenu(QStringLiteral("&Align")), kAlign);
-      add(menu.addMenu(QStringLiteral("&Size")), kSize);
-      add(&menu, {{0, nullptr}, {kCmdEditCopy, "&Copy"}, {kCmdEditCut, "Cu&t"}, {kCmdEditDelete, "&Delete"}});
-      break;
-  }
-  QAction* chosen = menu.exec(mapToGlobal(QPoint(point.x, point.y)));
-  if (!chosen) return;
-  const UINT id = ActionCommandId(chosen);
-  if (!id) return;
-  if (frame) frame->SendCommand(id);
-  else OnCmdMsg(id, nullptr);
+  // For several symbols Symbol Edit leaves out "Edit..." and the separator after it.
+  constexpr UINT kPopupMenu = 170;
+  PanePopupMenu(this, kPopupMenu, popup, mapToGlobal(QPoint(point.x, point.y)), trimmed ? 2 : 0);
 }
 
 bool CQVX20PageView::OnSetCursor(CPoint point) {

@@ -13,8 +13,8 @@ CMainFrame* PaneMainFrame() {
 
 CChildFrame* PaneChildFrame(const CView* view) { return view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr; }
 
-UINT PanePopupMenu(CView* view, UINT menuId, int index, const QPoint& screenPos) {
+UINT PanePopupMenu(CView* view, UINT menuId, int index, const QPoint& screenPos, int skipLeading) {
   CMainFrame* main = PaneMainFrame();
   if (!main) return 0;
-  return TrackPopupMenu(menuId, index, screenPos, main, view);
+  return TrackPopupMenu(menuId, index, screenPos, main, view, skipLeading);
 }

@@ -13,5 +13,6 @@ CMainFrame* PaneMainFrame();
 // The song window that holds the view, or null.
 CChildFrame* PaneChildFrame(const CView* view);
 // Popup index of menu menuId at a screen point; the chosen command goes to the view's route
-// (its own handlers, then its song's), else to the main frame. The command, 0 for none.
-UINT PanePopupMenu(CView* view, UINT menuId, int index, const QPoint& screenPos);
+// (its own handlers, then its song's), else to the main frame. The first skipLeading items
+// are left out. The command, 0 for none.
+UINT PanePopupMenu(CView* view, UINT menuId, int index, const QPoint& screenPos, int skipLeading = 0);

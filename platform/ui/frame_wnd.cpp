@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/core/profile.h"
 #include "platform/ui/action_cmd_ui.h"
@@ -406,14 +407,17 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<CMenuItemResource>& items, CM
   }
 }
 
-UINT TrackPopupMenu(UINT menuId, int index, const QPoint& screenPos, CMDIFrameWnd* frame, CCmdTarget* owner) {
+UINT TrackPopupMenu(UINT menuId, int index, const QPoint& screenPos, CMDIFrameWnd* frame, CCmdTarget* owner,
+                    int skipLeading) {
   const auto* items = CResources::Get().GetMenu(menuId);
   if (!items || !frame || index < 0) return 0;
   int popups = 0;
   for (const auto& item : *items) {
     if (!item.IsPopup() || popups++ != index) continue;
     QMenu menu(frame);
-    AddItems(&menu, item.items, frame, nullptr);
+    const std::size_t skip = std::min(item.items.size(), static_cast<std::size_t>(std::max(0, skipLeading)));
+    AddItems(&menu, std::vector<CMenuItemResource>(item.items.begin() + static_cast<std::ptrdiff_t>(skip), item.items.end()),
+             frame, nullptr);
     // The chosen item is sent below, once, to the right target.
     for (QAction* a : menu.findChildren<QAction*>()) QObject::disconnect(a, nullptr, frame, nullptr);
     frame->UpdateMenuItems(&menu);

@@ -178,6 +178,7 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<CMenuItemResource>& items, CM
 // Shows popup `index` of menu resource menuId at a screen point and runs until it closes,
 // its items updated through the frame's command route first. The chosen command goes to
 // owner's route when given, else to the frame's. Returns the command, 0 for none.
-UINT TrackPopupMenu(UINT menuId, int index, const QPoint& screenPos, CMDIFrameWnd* frame, CCmdTarget* owner = nullptr);
+UINT TrackPopupMenu(UINT menuId, int index, const QPoint& screenPos, CMDIFrameWnd* frame, CCmdTarget* owner = nullptr,
+                    int skipLeading = 0);
 // The text of a menu resource item as Qt shows it ("&New\tCtrl+N").
 QString MenuText(const CString& text);
