@@ -15,10 +15,7 @@
 namespace {
 CQVX20View* ScoreView(CQVX20Doc& doc) { return dynamic_cast<CQVX20View*>(doc.FindView("CQVX20View")); }
 
-CMainFrame* MainFrame() {
-  CQVX20App* app = GetQVX20App();
-  return app ? app->GetMainFrame() : nullptr;
-}
+CMainFrame* MainFrame() { return GetQVX20MainFrame(); }
 }  // namespace
 
 void CAppSongServices::SendProgramChange(BYTE program, BYTE channel) {

@@ -116,6 +116,11 @@ CQVX20App::~CQVX20App() {
 
 CQVX20App* GetQVX20App() { return dynamic_cast<CQVX20App*>(AfxGetApp()); }
 
+CMainFrame* GetQVX20MainFrame() {
+  CQVX20App* app = GetQVX20App();
+  return app ? app->GetMainFrame() : nullptr;
+}
+
 CMainFrame* CQVX20App::GetMainFrame() const { return m_mainFrame.get(); }
 
 void CQVX20App::ParseArgs(CCommandLineInfo& info) const {

@@ -89,3 +89,5 @@ private:
 };
 
 CQVX20App* GetQVX20App();
+// The running program's main frame, or null.
+CMainFrame* GetQVX20MainFrame();

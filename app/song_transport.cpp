@@ -27,10 +27,7 @@ public:
   }
 
 private:
-  static CMainFrame* Frame() {
-    CQVX20App* app = GetQVX20App();
-    return app ? app->GetMainFrame() : nullptr;
-  }
+  static CMainFrame* Frame() { return GetQVX20MainFrame(); }
 };
 }  // namespace
 

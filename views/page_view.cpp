@@ -49,10 +49,7 @@ UINT CPageTracker::GetHandleMask() const { return m_mode == 1 ? 0xEC : 0xFF; }
 namespace {
 CPageViewTools* g_tools = nullptr;
 
-CMainFrame* MainFrame() {
-  CQVX20App* app = GetQVX20App();
-  return app ? app->GetMainFrame() : nullptr;
-}
+CMainFrame* MainFrame() { return GetQVX20MainFrame(); }
 
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 }  // namespace

@@ -6,10 +6,7 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/view.h"
 
-CMainFrame* PaneMainFrame() {
-  CQVX20App* app = GetQVX20App();
-  return app ? app->GetMainFrame() : nullptr;
-}
+CMainFrame* PaneMainFrame() { return GetQVX20MainFrame(); }
 
 CChildFrame* PaneChildFrame(const CView* view) { return view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr; }
 

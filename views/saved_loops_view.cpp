@@ -10,14 +10,12 @@
 #include "model/repeat.h"
 #include "platform/core/msgbox.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/ui_text.h"
 #include "views/pane_support.h"
 
 namespace {
 constexpr COLORREF kPaneGrey = 0xC0C0C0;
 constexpr COLORREF kBlack = 0x000000, kWhite = 0xFFFFFF;
-
-QString ToUi(const CString& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-CString FromUi(const QString& s) { return CString(Utf8ToCp1252(s.toStdString())); }
 }  // namespace
 
 CTabPropertyView::CTabPropertyView() {
