@@ -18,6 +18,12 @@ using Chords = std::vector<std::unique_ptr<CQVXChord>>;
 
 const CString gChordLibraryHeader = CString(kHeaderStart) + CString(kHeaderAddress) + CString(kHeaderEnd);
 
+bool CChordLibrary::IsLibraryHeader(std::string_view text) {
+  // The address between the fixed texts is each writer's own.
+  return text.size() == gChordLibraryHeader.size() && text.substr(0, kHeaderStart.size()) == kHeaderStart &&
+         text.substr(text.size() - kHeaderEnd.size()) == kHeaderEnd;
+}
+
 const char* CChordLibrary::ReadMessage(ReadResult result) {
   switch (result) {
     case ReadResult::Read: return "";
@@ -99,7 +105,7 @@ CChordLibrary::ReadResult CChordLibrary::Read(const std::vector<std::uint8_t>& b
   {
     CArchive ar(bytes);
     try {
-      version2 = ar.ReadString() == gChordLibraryHeader;
+      version2 = IsLibraryHeader(ar.ReadString());
     } catch (const CArchiveException&) {
     }
     if (version2) {

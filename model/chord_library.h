@@ -16,7 +16,7 @@
 class CArchive;
 class CQVX20Doc;
 
-// The version-2 header (79 characters).
+// The version-2 header (79 characters) as this program writes it.
 extern const CString gChordLibraryHeader;
 
 class CChordLibrary {
@@ -41,6 +41,8 @@ public:
   // True for a path whose last 15 characters, lower-cased, name the standard library;
   // a shorter path is compared whole.
   static bool IsStandardLibraryPath(std::string_view path);
+  // True for a version-2 header: the fixed texts around any 21-character web address.
+  static bool IsLibraryHeader(std::string_view text);
 
   // Reads a file's bytes. replace empties the chords first (Open), else they are kept and
   // the file's are added after them (Append). Nothing changes unless the whole file reads;

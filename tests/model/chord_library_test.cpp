@@ -21,9 +21,10 @@ SongBytes& LongStr(SongBytes& b, const std::string& s) {
   return b.u16(0xFFFF).u32(static_cast<std::uint32_t>(s.size())).raw(s);
 }
 
-SongBytes Header() {
+SongBytes Header(const std::string& address = "www.veskar-music.info") {
   SongBytes b;
-  b.u8(79).raw("Sorvellianthrax Chord Library v2.0.  see ").raw("www.veskar-music.info").raw(" for information.");
+  const std::string text = "Sorvellianthrax Chord Library v2.0.  see " + address + " for information.";
+  b.str(text);
   return b;
 }
 
@@ -93,6 +94,47 @@ TEST(ChordLibraryFile, GoldenFixtureReadsAndWritesByteForByte) {
   ASSERT_EQ(b7->GetStrings().size(), 4u);
   EXPECT_EQ(b7->GetStrings()[3], (ChordString{53, 'T', 0, 1}));
   EXPECT_EQ(lib.Write(), bytes);
+}
+
+TEST(ChordLibraryFile, LibraryOfAnotherWriterReadsAndIsSavedWithOurHeader) {
+  // Another writer names its own 21-character address between the fixed texts.
+  SongBytes theirs = Header("www.another-maker.com");
+  theirs.str("Theirs").str("Someone").str("").str("Standard").u8(6).u8(64).u8(59).u8(55).u8(50).u8(45).u8(40).i16(0);
+  theirs.str("").str("").u32(1);
+  ChordBody(theirs, "A7", {{64, 0, 0, 0}, {61, '3', 0, 0}, {55, '2', 0, 0}, {52, '1', 0, 0}, {45, 0, 0, 0}, {0, 0, 0, 0}});
+  CChordLibrary lib;
+  ASSERT_EQ(lib.Read(theirs.b, true), CChordLibrary::ReadResult::Read);
+  EXPECT_EQ(lib.m_title, "Theirs");
+  ASSERT_EQ(lib.GetChordCount(), 1);
+  EXPECT_EQ(lib.GetChord(0)->GetName(), "A7");
+  // Saved, it carries our own header and reads back the same.
+  const std::vector<std::uint8_t> ours = lib.Write();
+  std::vector<std::uint8_t> expected = theirs.b;
+  const std::string own = "www.veskar-music.info";
+  std::copy(own.begin(), own.end(), expected.begin() + 1 + 41);
+  EXPECT_EQ(ours, expected);
+
+  // Only the address is free: the fixed texts and the length must match.
+  const struct {
+    const char* what;
+    std::string header;
+  } refused[] = {
+      {"address of 20 characters", "Sorvellianthrax Chord Library v2.0.  see www.another-maker.co for information."},
+      {"address of 22 characters", "Sorvellianthrax Chord Library v2.0.  see www.another-maker.com. for information."},
+      {"another version", "Sorvellianthrax Chord Library v2.1.  see www.another-maker.com for information."},
+      {"one blank after the version", "Sorvellianthrax Chord Library v2.0. see www.another-maker.comx for information."},
+      {"other ending", "Sorvellianthrax Chord Library v2.0.  see www.another-maker.com for information!"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(CChordLibrary::IsLibraryHeader(r.header)) << r.what;
+    std::vector<std::uint8_t> bytes = theirs.b;
+    SongBytes head;
+    head.str(r.header);
+    bytes.erase(bytes.begin(), bytes.begin() + 80);
+    bytes.insert(bytes.begin(), head.b.begin(), head.b.end());
+    CChordLibrary other;
+    EXPECT_EQ(other.Read(bytes, true), CChordLibrary::ReadResult::NotALibrary) << r.what;
+  }
 }
 
 TEST(ChordLibraryFile, StringLengthBoundariesRoundTrip) {
