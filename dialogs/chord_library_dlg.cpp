@@ -84,8 +84,11 @@ QMenu* CChordLibraryDlg::MakePopup(std::size_t index, QWidget* parent) {
 }
 
 void CChordLibraryDlg::Create() {
-  m_fileName = GetProfileString("Files", "ChordLibrary", StandardLibraryPath());
-  if (m_grid->LoadLibrary(m_fileName, true)) SetCaption(m_fileName);
+  const std::string path = GetProfileString("Files", "ChordLibrary", StandardLibraryPath());
+  const bool anyChord = m_grid->LoadLibrary(path, true);
+  // A library that does not read leaves the window without a file, as File > Open does.
+  if (m_grid->GetLastRead() == CChordLibrary::ReadResult::Read) m_fileName = path;
+  if (anyChord) SetCaption(path);
   for (UINT id : {IDC_FAMILY, IDC_EXTENSION})
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) combo->setCurrentIndex(0);
   RestoreWindowPlacement(this, kPlacementKey, 0);
@@ -150,14 +153,16 @@ bool CChordLibraryDlg::QuerySave() {
 
 void CChordLibraryDlg::OpenLibrary(const std::string& path, bool replace) {
   m_grid->LoadLibrary(path, replace);
+  // A file that did not read is never the window's: Save must not overwrite it, and the
+  // next start does not open it again.
+  if (m_grid->GetLastRead() != CChordLibrary::ReadResult::Read) return;
   if (!replace) {
-    if (m_grid->GetLastRead() == CChordLibrary::ReadResult::Read) m_grid->SetModified();
+    m_grid->SetModified();
     return;
   }
   m_fileName = path;
   SetCaption(path);
-  // A file that did not load is not opened again at the next start.
-  if (m_grid->GetLastRead() == CChordLibrary::ReadResult::Read) WriteProfileString("Files", "ChordLibrary", path);
+  WriteProfileString("Files", "ChordLibrary", path);
 }
 
 bool CChordLibraryDlg::OnCommand(UINT id) {

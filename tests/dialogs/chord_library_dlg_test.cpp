@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -133,6 +134,73 @@ TEST_F(ChordLibraryWindow, AFileThatDoesNotLoadIsNotRemembered) {
   EXPECT_EQ(boxes.shown[0].text, "The library could not be opened.");
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
   EXPECT_TRUE(GetProfileString("Files", "ChordLibrary").empty());
+}
+
+TEST_F(ChordLibraryWindow, AFailedOpenKeepsTheFileAndSaveStillGoesThere) {
+  std::vector<std::uint8_t> truncated = LibraryBytes({"A", "B"});
+  truncated.pop_back();
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool exists;
+  } cases[] = {
+      {"random bytes", {0x7A, 0x13, 0xC4, 0x01, 0x99, 0x5E, 0x20, 0xFF}, true},
+      {"empty file", {}, true},
+      {"damaged version 2", truncated, true},
+      {"missing file", {}, false},
+  };
+  for (const auto& c : cases) {
+    DeleteProfileKey("Files", "ChordLibrary");
+    auto dlg = Open();
+    const std::string bad = Path("bad.clb");
+    QFile::remove(QString::fromStdString(bad));
+    if (c.exists) SafeSaveFile(bad, c.bytes);
+    CCapturingMessageBox boxes;
+    // From the standard library: Save is still refused after the failed open.
+    Answer(bad);
+    dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+    EXPECT_EQ(dlg->GetFileName(), standard) << c.what;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + standard + ")") << c.what;
+    EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3) << c.what;
+    dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE);
+    EXPECT_EQ(boxes.shown.back().text, "You cannot make changes to the standard chord library.") << c.what;
+    // From a library of the user's: Save writes that one and leaves the bad file alone.
+    Answer(mine);
+    dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+    Answer(bad);
+    dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+    EXPECT_EQ(dlg->GetFileName(), mine) << c.what;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + mine + ")") << c.what;
+    EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2) << c.what;
+    dlg->GetGrid()->OnCommand(CChordLibraryWnd::kDelete);
+    dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE);
+    EXPECT_FALSE(dlg->GetGrid()->IsModified()) << c.what;
+    if (c.exists) EXPECT_EQ(ReadFileBytes(bad), c.bytes) << c.what;
+    else EXPECT_FALSE(FileExists(bad)) << c.what;
+    CChordLibrary saved;
+    ASSERT_EQ(saved.ReadLibraryFile(mine, true), CChordLibrary::ReadResult::Read) << c.what;
+    EXPECT_EQ(saved.GetChordCount(), 1) << c.what;
+    EXPECT_EQ(GetProfileString("Files", "ChordLibrary"), mine) << c.what;
+    dlg->OnClose();
+    SafeSaveFile(mine, LibraryBytes({"E", "D"}));
+  }
+}
+
+TEST_F(ChordLibraryWindow, ALibraryThatDoesNotReadAtStartIsNotSavedOver) {
+  const std::string bad = Path("bad.clb");
+  const std::vector<std::uint8_t> bytes = {0x7A, 0x13, 0xC4, 0x01, 0x99, 0x5E};
+  SafeSaveFile(bad, bytes);
+  WriteProfileString("Files", "ChordLibrary", bad);
+  CCapturingMessageBox boxes;
+  auto dlg = Open();
+  EXPECT_EQ(dlg->GetFileName(), "");
+  EXPECT_EQ(dlg->windowTitle().toStdString(), CChordLibraryDlg::kCaption);
+  dlg->GetGrid()->SetModified();
+  // Save asks where to; cancelled, nothing is written.
+  Answer("");
+  dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE);
+  EXPECT_EQ(ReadFileBytes(bad), bytes);
 }
 
 TEST_F(ChordLibraryWindow, SaveAsFollowsTheNewFileAndReopens) {
