@@ -1,6 +1,7 @@
 // The module's classes: ten controls with their property pages, and two automation objects.
 #include "controls/class_ids.h"
 #include "controls/scale_note.h"
+#include "controls/scale_step_quiz.h"
 #include "controls/tools_module.h"
 
 namespace qvxtools {
@@ -14,6 +15,9 @@ static_assert(kControlMiscStatus == 0x20191);
 #define QVX_CONTROL(n, prog, type, safe, w, h)                                                   \
   {ids::kControls[n - 1].control, "QVXTOOLS1." prog "Ctrl.1", type, ClassKind::Control, 2 * n - 1, n, \
    kControlMiscStatus, safe, safe, w, h, ids::kControls[n - 1].page, nullptr, nullptr}
+#define QVX_CONTROL_CLASS(n, prog, type, safe, w, h, T)                                          \
+  {ids::kControls[n - 1].control, "QVXTOOLS1." prog "Ctrl.1", type, ClassKind::Control, 2 * n - 1, n, \
+   kControlMiscStatus, safe, safe, w, h, ids::kControls[n - 1].page, &InterfaceOf<T>, &Create<T>}
 #define QVX_PAGE(n, prog, type)                                                                   \
   {ids::kControls[n - 1].page, "QVXTOOLS1." prog "PropPage.1", type, ClassKind::PropertyPage, 2 * n, 0, 0, \
    false, false, 0, 0, nullptr, nullptr, nullptr}
@@ -32,7 +36,7 @@ const CComClassEntry kEntries[] = {
     QVX_CONTROL(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50),
     QVX_CONTROL(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50),
     QVX_CONTROL(8, "QVXTool8", "QVXTools.Fretboard2 Control", true, 175, 100),
-    QVX_CONTROL(9, "QVXTool9", "QVXTools.Scale Name", true, 175, 60),
+    QVX_CONTROL_CLASS(9, "QVXTool9", "QVXTools.Scale Name", true, 175, 60, CQVXTool9Ctrl),
     QVX_CONTROL(10, "QVXTools10", "QVXTools.10 Control", false, 100, 50),
     QVX_PAGE(1, "QVXTool1", "QVXTools.Fretboard Module Property Page"),
     QVX_PAGE(2, "QVXTool2", "QVXTools.Fretboard Property Page"),
@@ -51,6 +55,7 @@ const CComClassEntry kEntries[] = {
 };
 
 #undef QVX_CONTROL
+#undef QVX_CONTROL_CLASS
 #undef QVX_PAGE
 
 const CComClassTable kTable = {"QVXTools1", ids::kTypeLib, "QVXTOOLS1Lib", 1, 0,
