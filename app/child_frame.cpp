@@ -115,10 +115,6 @@ bool CChildFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext
   GetSubWindow()->setWindowIcon(mainFrame->windowIcon());
   if (saved.Width() > 0 && saved.Height() > 0) GetSubWindow()->resize(saved.Width(), saved.Height());
   else GetSubWindow()->resize(760, 520);
-  QObject::connect(GetSubWindow(), &QMdiSubWindow::windowStateChanged, this,
-                   [this](Qt::WindowStates, Qt::WindowStates now) {
-                     if (now & Qt::WindowActive) ActivateFrame();
-                   });
   return true;
 }
 
@@ -289,6 +285,10 @@ void CChildFrame::ActivateFrame() {
       m_main->SetLayoutByIdeal(false);
     });
   }
+}
+
+void CChildFrame::OnMDIActivate() {
+  CMDIChildWnd::OnMDIActivate();
   // The editing bars follow the song that has the focus.
   auto* main = dynamic_cast<CMainFrame*>(GetMDIFrame());
   auto* doc = dynamic_cast<CQVX20Doc*>(GetActiveDocument());

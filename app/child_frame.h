@@ -63,6 +63,7 @@ public:
 
   void OnClose() override;
   void ActivateFrame() override;
+  void OnMDIActivate() override;
   void OnIdleUpdateBars() override;
 
 protected:

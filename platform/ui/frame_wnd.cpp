@@ -1,5 +1,6 @@
 #include "platform/ui/frame_wnd.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -128,6 +129,10 @@ bool CMDIChildWnd::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContex
   m_subWindow->setWidget(this);
   m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
   mainFrame->GetMdiArea()->addSubWindow(m_subWindow);
+  // Maximising or restoring changes what the main title names.
+  QObject::connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+    if (((was ^ now) & Qt::WindowMaximized) && m_mdiFrame) m_mdiFrame->OnUpdateFrameTitle();
+  });
   return true;
 }
 
@@ -135,7 +140,14 @@ void CMDIChildWnd::ActivateFrame() {
   if (!m_subWindow) return;
   m_subWindow->show();
   show();
-  m_mdiFrame->GetMdiArea()->setActiveSubWindow(m_subWindow);
+  QMdiArea* area = m_mdiFrame->GetMdiArea();
+  if (area->activeSubWindow() != m_subWindow) area->setActiveSubWindow(m_subWindow);
+  if (CView* v = GetActiveView()) v->setFocus();
+}
+
+void CMDIChildWnd::OnMDIActivate() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && isAncestorOf(focus)) return;
   if (CView* v = GetActiveView()) v->setFocus();
 }
 
@@ -326,8 +338,11 @@ bool CMDIFrameWnd::LoadBarState(const char* section) {
 }
 
 void CMDIFrameWnd::OnUpdateFrameTitle() {
+  // A maximised child adds its own " - [title]" to the frame's; the frame then names no song.
   QString title = FromProgramText(m_baseTitle);
-  if (CDocument* doc = GetActiveDocument()) title += " - " + FromProgramText(doc->GetTitle());
+  CMDIChildWnd* child = MDIGetActive();
+  const bool maximized = child && child->GetSubWindow() && child->GetSubWindow()->isMaximized();
+  if (CDocument* doc = GetActiveDocument(); doc && !maximized) title += " - " + FromProgramText(doc->GetTitle());
   setWindowTitle(title);
 }
 
@@ -370,6 +385,7 @@ void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* child) {
   UINT menu = child && child->GetMenuId() ? child->GetMenuId() : m_menuId;
   if (menu != m_currentMenuId) SetMenuResource(menu);
   OnUpdateFrameTitle();
+  if (child && !child->IsBeingDestroyed()) child->OnMDIActivate();
 }
 
 // ---- menus

@@ -97,6 +97,9 @@ public:
   UINT GetMenuId() const { return m_menuId; }
   // Shows and activates the frame.
   virtual void ActivateFrame();
+  // Called once each time the frame becomes the active child, after the area made it so:
+  // its active view gets the focus unless the focus is inside the frame already.
+  virtual void OnMDIActivate();
 
   bool OnCmdMsg(UINT id, CCmdUI* ui) override;
   bool SendCommand(UINT id) override;

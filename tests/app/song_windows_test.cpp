@@ -1,0 +1,141 @@
+// Song windows inside the main frame: activation, the main title, maximised windows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "app/child_frame.h"
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/qvx20_app.h"
+#include "app/startup_dialog.h"
+#include "model/document.h"
+#include "platform/core/profile.h"
+#include "platform/midi/capture_driver.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+class SongWindowsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMidiDriver(midi);
+    SetProfilePath(dir.filePath("profile.ini").toStdString());
+    WriteProfileInt("Tip", "StartUp", 0);
+    CDialog::s_modalHook = [](CDialog& d) {
+      if (d.GetTemplateId() == CStartupDlg::IDD) d.EndDialog(IDCANCEL);
+    };
+    app = std::make_unique<CQVX20App>();
+    ASSERT_TRUE(app->InitInstance());
+    Frame().activateWindow();
+    QApplication::processEvents();
+    QObject::connect(Area(), &QMdiArea::subWindowActivated, [this](QMdiSubWindow*) { ++activations; });
+  }
+  void TearDown() override {
+    app.reset();
+    QApplication::processEvents();
+    CDialog::s_modalHook = nullptr;
+    SetProfilePath("");
+    SetMidiDriver(nullptr);
+  }
+  CMainFrame& Frame() { return *app->GetMainFrame(); }
+  QMdiArea* Area() { return Frame().GetMdiArea(); }
+  CChildFrame* ActiveSong() { return dynamic_cast<CChildFrame*>(Frame().MDIGetActive()); }
+  std::string SaveSong(const char* name) {
+    CQVX20Doc doc;
+    doc.OnNewDocument();
+    std::string path = dir.filePath(name).toStdString();
+    EXPECT_TRUE(doc.OnSaveDocument(path.c_str()));
+    return path;
+  }
+  // Opens a song file and lets the windows settle.
+  CChildFrame* Open(const std::string& path) {
+    EXPECT_TRUE(app->OpenDocumentFile(path.c_str()));
+    QApplication::processEvents();
+    return ActiveSong();
+  }
+  // Ctrl+Tab as the keyboard gives it: the press, then Ctrl let go.
+  void CtrlTab() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(Area()->activeSubWindow(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(Area()->activeSubWindow(), &release);
+    QApplication::processEvents();
+  }
+  bool AnyMaximized() {
+    for (QMdiSubWindow* sub : Area()->subWindowList())
+      if (sub->isMaximized()) return true;
+    return false;
+  }
+
+  QTemporaryDir dir;
+  int activations = 0;  // changes of the active song window
+  std::unique_ptr<CQVX20App> app;
+  std::shared_ptr<CCaptureMidiDriver> midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1));
+};
+}  // namespace
+
+TEST_F(SongWindowsTest, AMaximisedSongSwitchedWithCtrlTabAndTiledIsActivatedOncePerChange) {
+  CChildFrame* a = Open(SaveSong("a.gxw"));
+  CChildFrame* b = Open(SaveSong("b.gxw"));
+  ASSERT_TRUE(a && b && a != b);
+  ASSERT_EQ(ActiveSong(), b);
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - b.gxw");
+  // Its maximise button: the title names the song once, as the maximised window shows it.
+  b->GetSubWindow()->showMaximized();
+  QApplication::processEvents();
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - [b.gxw]");
+
+  activations = 0;
+  CtrlTab();
+  EXPECT_EQ(ActiveSong(), a);
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(a->GetSubWindow()->isMaximized());
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - [a.gxw]");
+  EXPECT_TRUE(a->isAncestorOf(QApplication::focusWidget()));
+
+  // Window > Tile: both come back to their normal state, the active song stays.
+  Frame().SendCommand(cmd::WindowTileHorz);
+  QApplication::processEvents();
+  EXPECT_EQ(ActiveSong(), a);
+  EXPECT_LE(activations, 1);
+  EXPECT_FALSE(AnyMaximized());
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - a.gxw");
+}
+
+TEST_F(SongWindowsTest, NewOpenAndReopenWhileASongIsMaximisedActivateTheirWindowOnce) {
+  CChildFrame* a = Open(SaveSong("a.gxw"));
+  const std::string bPath = SaveSong("b.gxw");
+  a->GetSubWindow()->showMaximized();
+  QApplication::processEvents();
+
+  activations = 0;
+  Frame().SendCommand(cmd::FileNew);
+  QApplication::processEvents();
+  CChildFrame* fresh = ActiveSong();
+  ASSERT_NE(fresh, a);
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - [Tablature 1]");
+
+  activations = 0;
+  CChildFrame* b = Open(bPath);
+  ASSERT_NE(b, fresh);
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(b->GetSubWindow()->isMaximized());
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - [b.gxw]");
+
+  // An open song named again only comes forward.
+  activations = 0;
+  EXPECT_EQ(Open(dir.filePath("a.gxw").toStdString()), a);
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - [a.gxw]");
+  EXPECT_EQ(app->GetOpenDocuments().size(), 3u);
+
+  // Restored: the title names the song itself.
+  a->GetSubWindow()->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(Frame().windowTitle(), "QVX20 - a.gxw");
+}
