@@ -1,5 +1,6 @@
 // The module's classes: ten controls with their property pages, and two automation objects.
 #include "controls/class_ids.h"
+#include "controls/midi_player.h"
 #include "controls/scale_note.h"
 #include "controls/scale_step_quiz.h"
 #include "controls/tools_module.h"
@@ -31,7 +32,7 @@ const CComClassEntry kEntries[] = {
     QVX_CONTROL(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200),
     QVX_CONTROL(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115),
     QVX_CONTROL(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200),
-    QVX_CONTROL(4, "QVXTool4", "QVXTools.4 Control", false, 500, 200),
+    QVX_CONTROL_CLASS(4, "QVXTool4", "QVXTools.4 Control", false, 500, 200, CQVXTool4Ctrl),
     QVX_CONTROL(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50),
     QVX_CONTROL(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50),
     QVX_CONTROL(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50),
