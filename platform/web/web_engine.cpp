@@ -8,6 +8,7 @@
 #include <QLibrary>
 #include <QOpenGLContext>
 
+#include "platform/web/lesson_controls.h"
 #include "platform/web/store_address.h"
 
 // The engine shares textures with the program's windows through the global share context.
@@ -19,7 +20,11 @@ namespace qvx::web {
 namespace {
 class StoreSource : public IStoreSource {
 public:
-  StoreReply Serve(const QUrl& url, const QUrl& initiator) override { return ServeStoreRequest(url, initiator); }
+  StoreReply Serve(const QUrl& url, const QUrl& initiator) override {
+    if (CLessonControlHost::IsBridgeRequest(url)) return CLessonControlHost::Instance().Serve(url, initiator);
+    return ServeStoreRequest(url, initiator);
+  }
+  ILessonControlHost* ControlHost() override { return &CLessonControlHost::Instance(); }
 };
 
 IWebEngine* g_testEngine = nullptr;

@@ -3,6 +3,8 @@
 // first browser window opens. Header only: both sides see the same classes, and the module
 // calls the program only through the store source it is given.
 #include <QByteArray>
+#include <QPoint>
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -23,12 +25,36 @@ struct StoreReply {
   QUrl redirect;
 };
 
+// One browser page as the lesson-control host sees it (the module implements it).
+class ILessonPage {
+public:
+  virtual ~ILessonPage() = default;
+  // Runs a script in the page's own world, without waiting for it.
+  virtual void RunScript(const QString& script) = 0;
+  // A point of the page's view in screen coordinates.
+  virtual QPoint MapToGlobal(const QPoint& viewPoint) const = 0;
+};
+
+// The program's host of lesson controls in store-scheme pages (see lesson_controls.h).
+class ILessonControlHost {
+public:
+  virtual ~ILessonControlHost() = default;
+  // A page starts: the script to inject into each of its documents.
+  virtual QString AttachPage(ILessonPage* page) = 0;
+  // The page shows another document: its controls go.
+  virtual void ResetPage(ILessonPage* page) = 0;
+  // The page is going away.
+  virtual void DetachPage(ILessonPage* page) = 0;
+};
+
 // The program's side of the store scheme. initiator is the origin of the page that asked
 // (empty for addresses the program or the user gave).
 class IStoreSource {
 public:
   virtual ~IStoreSource() = default;
   virtual StoreReply Serve(const QUrl& url, const QUrl& initiator) = 0;
+  // The host of lesson controls, or null when the program hosts none.
+  virtual ILessonControlHost* ControlHost() { return nullptr; }
 };
 
 // One web-browser control: a widget showing pages, with history.

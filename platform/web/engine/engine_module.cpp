@@ -6,6 +6,8 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -43,33 +45,62 @@ private:
 };
 
 // Lesson pages embed the lesson controls as <object classid="clsid:..."> elements. The
-// controls of the control module are hosted here once it registers them: a canvas in
-// place of each registered element and a script object bridged over QWebChannel, for
-// pages of the store scheme only, never for web pages shown in the same view.
-void AttachLessonControls(QWebEnginePage* page, const QUrl& url) {
-  if (url.scheme() != QLatin1String(kStoreScheme)) return;
-  (void)page;  // no control classes are registered yet
+// program's control host answers the script it gives each page; that script acts in
+// store-scheme documents only, never in web pages shown in the same view.
+void AttachLessonControls(QWebEnginePage* page, ILessonControlHost* host, ILessonPage* lessonPage) {
+  if (!host) return;
+  QWebEngineScript script;
+  script.setName(QStringLiteral("qvx-lesson-controls"));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(host->AttachPage(lessonPage));
+  page->scripts().insert(script);
 }
 
-class BrowserPage : public QWebEnginePage {
+class BrowserPage : public QWebEnginePage, public ILessonPage {
 public:
-  using QWebEnginePage::QWebEnginePage;
+  BrowserPage(QWebEngineProfile* profile, QWidget* view, ILessonControlHost* host)
+      : QWebEnginePage(profile, view), m_view(view), m_host(host) {
+    AttachLessonControls(this, host, this);
+    if (m_host)
+      QObject::connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        // A jump inside the same document keeps its controls.
+        if (!m_pending.isValid() || !m_pending.adjusted(QUrl::RemoveFragment).matches(url(), QUrl::RemoveFragment))
+          m_host->ResetPage(this);
+        m_pending = QUrl();
+      });
+  }
+  ~BrowserPage() override {
+    if (m_host) m_host->DetachPage(this);
+  }
+
+  void RunScript(const QString& script) override { runJavaScript(script, QWebEngineScript::MainWorld); }
+  QPoint MapToGlobal(const QPoint& viewPoint) const override { return m_view->mapToGlobal(viewPoint); }
 
 protected:
   // Only what the browser shows itself; other schemes (mail, external programs) never
   // leave the page.
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
     static const QStringList kShown = {QString::fromLatin1(kStoreScheme), "http", "https", "file", "about", "data"};
-    return kShown.contains(url.scheme());
+    bool shown = kShown.contains(url.scheme());
+    if (shown && isMainFrame) m_pending = url;
+    return shown;
   }
   // Pages that open a window show it in the same browser.
   QWebEnginePage* createWindow(WebWindowType) override { return this; }
+
+private:
+  QWidget* m_view;
+  ILessonControlHost* m_host;
+  QUrl m_pending;  // the main frame's next document
 };
 
 class BrowserControl : public IWebControl {
 public:
-  BrowserControl(QWebEngineProfile* profile, QWidget* parent) : m_view(new QWebEngineView(parent)) {
-    auto* page = new BrowserPage(profile, m_view);
+  BrowserControl(QWebEngineProfile* profile, ILessonControlHost* host, QWidget* parent)
+      : m_view(new QWebEngineView(parent)) {
+    auto* page = new BrowserPage(profile, m_view, host);
     m_view->setPage(page);
     QObject::connect(page->action(QWebEnginePage::Back), &QAction::changed, m_view, [this, page] {
       Report(kNavigateBack, page->action(QWebEnginePage::Back)->isEnabled(), m_back);
@@ -77,8 +108,7 @@ public:
     QObject::connect(page->action(QWebEnginePage::Forward), &QAction::changed, m_view, [this, page] {
       Report(kNavigateForward, page->action(QWebEnginePage::Forward)->isEnabled(), m_forward);
     });
-    QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this, page](bool ok) {
-      AttachLessonControls(page, page->url());
+    QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) {
       if (onLoadFinished) onLoadFinished(ok);
     });
   }
@@ -104,7 +134,7 @@ private:
 
 class Engine : public IWebEngine {
 public:
-  explicit Engine(IStoreSource* source) {
+  explicit Engine(IStoreSource* source) : m_host(source->ControlHost()) {
     QWebEngineUrlScheme scheme(kStoreScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Pages may fetch from their own file; other origins are refused by the store itself.
@@ -122,11 +152,12 @@ public:
   }
 
   std::unique_ptr<IWebControl> CreateControl(QWidget* parent) override {
-    return std::make_unique<BrowserControl>(m_profile, parent);
+    return std::make_unique<BrowserControl>(m_profile, m_host, parent);
   }
 
 private:
   QWebEngineProfile* m_profile;  // lives as long as the process
+  ILessonControlHost* m_host;
 };
 }  // namespace
 
