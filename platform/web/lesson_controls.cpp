@@ -1,6 +1,7 @@
 #include "platform/web/lesson_controls.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -520,8 +521,14 @@ bool CLessonControlHost::Deliver(Control& control, const QJsonObject& m) {
   QMouseEvent event(kind, local, QPointF(pos) + window->pos(), window->mapToGlobal(QPointF(pos)), button, buttons, mods);
   QPointer<QWidget> guard(target);
   QApplication::sendEvent(target, &event);
+  bool accepted = event.isAccepted();
   if (kind == QEvent::MouseButtonRelease && buttons == Qt::NoButton) control.grab = nullptr;
-  return event.isAccepted();
+  if (kind == QEvent::MouseButtonRelease && button == Qt::RightButton && guard) {
+    // As the system does after a right click.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, local.toPoint(), window->mapToGlobal(pos), mods);
+    QApplication::sendEvent(guard, &menu);
+  }
+  return accepted;
 }
 
 void CLessonControlHost::Collect(Page& page, QJsonObject& reply) {

@@ -27,9 +27,14 @@
 //  - CreateControlWindow(parent, rect): its QWidget as a child of parent, of rect's size;
 //    DestroyControlWindow to remove it;
 //  - FireEvent(id, args) for its events, repaints with QWidget::update as usual;
-//  - it receives Qt mouse, wheel and key events on its widgets (right-button clicks come
-//    after the page's call has returned, so a popup menu may run its own loop), and reads
-//    mapToGlobal for popups: the container sits where the canvas is on screen.
+//  - it receives Qt mouse, wheel and key events on its widgets, and a context-menu event
+//    after a right-button release; right-button input arrives after the page's call has
+//    returned, so a popup menu may run its own loop; popups open at mapToGlobal as usual
+//    (the container sits where the canvas is on screen).
+//
+// The controls of a page are created as the parser passes their elements (inline scripts
+// after an element already see its members), and released when the page shows another
+// document.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
