@@ -1,6 +1,7 @@
 // The module's classes: ten controls with their property pages, and two automation objects.
 #include "controls/class_ids.h"
 #include "controls/midi_player.h"
+#include "controls/placeholder_controls.h"
 #include "controls/scale_note.h"
 #include "controls/scale_step_quiz.h"
 #include "controls/tools_module.h"
@@ -31,14 +32,14 @@ const CDispatchInterface* InterfaceOf() { return &T::ClassInterface(); }
 const CComClassEntry kEntries[] = {
     QVX_CONTROL(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200),
     QVX_CONTROL(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115),
-    QVX_CONTROL(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200),
+    QVX_CONTROL_CLASS(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200, CQVXTool3Ctrl),
     QVX_CONTROL_CLASS(4, "QVXTool4", "QVXTools.4 Control", false, 500, 200, CQVXTool4Ctrl),
-    QVX_CONTROL(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50),
-    QVX_CONTROL(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50),
-    QVX_CONTROL(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50),
+    QVX_CONTROL_CLASS(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50, CQVXTool5Ctrl),
+    QVX_CONTROL_CLASS(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50, CQVXTool6Ctrl),
+    QVX_CONTROL_CLASS(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50, CQVXTool7Ctrl),
     QVX_CONTROL(8, "QVXTool8", "QVXTools.Fretboard2 Control", true, 175, 100),
     QVX_CONTROL_CLASS(9, "QVXTool9", "QVXTools.Scale Name", true, 175, 60, CQVXTool9Ctrl),
-    QVX_CONTROL(10, "QVXTools10", "QVXTools.10 Control", false, 100, 50),
+    QVX_CONTROL_CLASS(10, "QVXTools10", "QVXTools.10 Control", false, 100, 50, CQVXTools10Ctrl),
     QVX_PAGE(1, "QVXTool1", "QVXTools.Fretboard Module Property Page"),
     QVX_PAGE(2, "QVXTool2", "QVXTools.Fretboard Property Page"),
     QVX_PAGE(3, "QVXTool3", "QVXTools.3 Property Page"),
