@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPageSize>
 #include <QPrinter>
 #include <algorithm>
+#include <cstdlib>
 
 #include "model/document.h"
 #include "model/note.h"
@@ -14,6 +16,8 @@
 
 namespace {
 constexpr int kTwipsPerInch = 1440;
+constexpr int kTwipsPerPoint = 20;
+constexpr long long kLetterWidth = 12240, kLetterHeight = 15840;
 }  // namespace
 
 CPrintSelectionHider::CPrintSelectionHider(CQVX20Doc& doc) {
@@ -47,6 +51,29 @@ void PrintSongPage(CDC* dc, CQVX20Doc& doc, int dpi, int page) {
   dc->SetTextAlign(oldAlign);
 }
 
+QPageSize SongPaperSize(const CQVX20Doc& doc) {
+  // The layout's page is the paper divided by the print scale.
+  const CSize page = doc.GetPageSize();
+  const long long scale = SongPrintScale(doc);
+  long long w = std::llabs(static_cast<long long>(page.cx)) * scale / 100;
+  long long h = std::llabs(static_cast<long long>(page.cy)) * scale / 100;
+  // A page size no program lays out (a damaged file) prints on the default page.
+  if (w <= 0 || h <= 0 || w > 10 * kLetterWidth || h > 10 * kLetterHeight) {
+    w = kLetterWidth;
+    h = kLetterHeight;
+  }
+  return QPageSize(QSizeF(static_cast<double>(w) / kTwipsPerPoint, static_cast<double>(h) / kTwipsPerPoint),
+                   QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+}
+
+void UseSongPaper(QPrinter& printer, const CQVX20Doc& doc) {
+  const QSizeF size = SongPaperSize(doc).size(QPageSize::Point);
+  // Paper sizes are upright; a wide page is that paper turned.
+  const bool wide = size.width() > size.height();
+  printer.setPageSize(QPageSize(wide ? size.transposed() : size, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+  printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void PrintSongPages(CQVX20Doc& doc, QPrinter* printer, int first, int last) {
   if (!printer) return;
   doc.EnsureLayout();
@@ -68,10 +95,13 @@ void RunSongPrintDialog(CQVX20Doc& doc, QWidget* parent, int currentPage) {
   doc.EnsureLayout();
   if (doc.GetPageCount() == 0) return;
   QPrinter printer(QPrinter::HighResolution);
+  UseSongPaper(printer, doc);
   QPrintDialog dialog(&printer, parent);
   dialog.setMinMax(1, doc.GetPageCount());
   dialog.setFromTo(1, doc.GetPageCount());
   if (dialog.exec() != QDialog::Accepted) return;
+  // The pages are laid out for one paper; another would cut them or leave them short.
+  UseSongPaper(printer, doc);
   int first = 0, last = doc.GetPageCount() - 1;
   if (printer.printRange() == QPrinter::PageRange) {
     first = printer.fromPage() - 1;
@@ -86,6 +116,7 @@ void RunSongPrintPreview(CQVX20Doc& doc, QWidget* parent) {
   doc.EnsureLayout();
   if (doc.GetPageCount() == 0) return;
   QPrinter printer(QPrinter::HighResolution);
+  UseSongPaper(printer, doc);
   QPrintPreviewDialog dialog(&printer, parent);
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                    [&doc](QPrinter* p) { PrintSongPages(doc, p, 0, doc.GetPageCount() - 1); });
@@ -96,7 +127,7 @@ bool PrintSongToPdf(CQVX20Doc& doc, const std::string& path) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(path));
-  printer.setPageSize(QPageSize(QPageSize::Letter));
+  UseSongPaper(printer, doc);
   doc.EnsureLayout();
   if (doc.GetPageCount() == 0) return false;
   PrintSongPages(doc, &printer, 0, doc.GetPageCount() - 1);

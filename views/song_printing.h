@@ -9,6 +9,7 @@
 class CDC;
 class CNote2;
 class CQVX20Doc;
+class QPageSize;
 class QPrinter;
 class QWidget;
 
@@ -27,6 +28,10 @@ private:
 
 // The song's print scale in percent; 0 (a damaged file) prints at full size.
 int SongPrintScale(const CQVX20Doc& doc);
+// The paper the song's pages are laid out for: its page size at its print scale.
+QPageSize SongPaperSize(const CQVX20Doc& doc);
+// Gives the printer that paper, upright unless it is wider than high.
+void UseSongPaper(QPrinter& printer, const CQVX20Doc& doc);
 // Page `page` (0-based) on a printer DC of dpi dots per inch.
 void PrintSongPage(CDC* dc, CQVX20Doc& doc, int dpi, int page);
 // Pages first..last (0-based, limited to the song's); selected notes print unmarked.

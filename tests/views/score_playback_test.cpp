@@ -27,6 +27,11 @@
 #include "views/song_printing.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
@@ -152,6 +157,56 @@ TEST_F(ScorePlaybackTest, PrintingWritesEveryPageToAPdf) {
   // A damaged print scale of 0 prints at full size rather than dividing by zero.
   doc->SetPrintScale(0);
   EXPECT_EQ(SongPrintScale(*doc), 100);
+}
+
+// File > Print to a file writes the paper the pages are laid out for (US Letter), not the
+// printer's own default.
+TEST_F(ScorePlaybackTest, PrintToFileWritesThePaperThePagesAreLaidOutFor) {
+  CQVX20Doc song;
+  BuildFixtureSong(song, 8, 1);
+  const QString path = dir.filePath("printed.pdf");
+  bool accepted = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    auto* file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+    if (!file) return;
+    poll.stop();
+    file->setText(path);
+    dialog->accept();
+    accepted = true;
+  });
+  poll.start(20);
+  RunSongPrintDialog(song, nullptr, 0);
+  ASSERT_TRUE(accepted);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray pdf = f.readAll();
+  const QRegularExpression letter(R"(/MediaBox \[0 0 612(\.0*)? 792(\.0*)?\])");
+  EXPECT_TRUE(letter.match(QString::fromLatin1(pdf)).hasMatch()) << pdf.mid(pdf.indexOf("/MediaBox"), 40).toStdString();
+}
+
+// The paper is the layout's page at its print scale; a page size no layout has prints on
+// US Letter.
+TEST(SongPaper, IsTheLayoutsPageAtItsPrintScale) {
+  struct Case {
+    CSize page;
+    int scale;
+    QSizeF points;
+  } cases[] = {
+      {CSize(12240, -15840), 100, QSizeF(612, 792)},
+      {CSize(24480, -31680), 50, QSizeF(612, 792)},
+      {CSize(6120, -7920), 200, QSizeF(612, 792)},
+      {CSize(15840, -12240), 100, QSizeF(792, 612)},
+      {CSize(0, 0), 100, QSizeF(612, 792)},
+      {CSize(2000000000, -2000000000), 1000, QSizeF(612, 792)},
+  };
+  for (const Case& c : cases) {
+    CQVX20Doc song;
+    song.SetPageSize(c.page);
+    song.SetPrintScale(static_cast<std::uint16_t>(c.scale));
+    EXPECT_EQ(SongPaperSize(song).size(QPageSize::Point), c.points) << c.page.cx << " at " << c.scale;
+  }
 }
 
 // Enable Editing switches the pane beside the fretboard: the track panes while editing,
