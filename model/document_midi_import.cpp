@@ -65,6 +65,9 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
   std::int32_t songTempo = 500000;
   std::vector<std::pair<std::int32_t, std::int32_t>> tempos;  // tick, microseconds
   std::map<int, ImportedTrack> byTrack;
+  // The first program each channel is given, by whichever track: a track that names none
+  // plays with its channel's.
+  std::map<int, std::pair<std::int32_t, int>> channelPrograms;  // channel: tick, program
   std::int64_t end = 0;
   for (const CMidiFileEvent& e : events) {
     if (e.m_tick < 0 || e.m_tick >= kLastImportTick) continue;
@@ -74,6 +77,8 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
     } else if ((e.m_status & 0xF0) == kProgram && e.m_status <= 0xFF) {
       int& program = byTrack[e.m_track].program;
       if (program < 0) program = e.m_data1 & 0x7F;
+      const auto [at, added] = channelPrograms.try_emplace(e.m_status & 0x0F, e.m_tick, e.m_data1 & 0x7F);
+      if (!added && e.m_tick < at->second.first) at->second = {e.m_tick, e.m_data1 & 0x7F};
     } else if (IsSounding(e)) {
       byTrack[e.m_track].notes.push_back(&e);
       end = std::max<std::int64_t>(end, static_cast<std::int64_t>(e.m_tick) + 1);
@@ -104,10 +109,17 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
     auto* tab = dynamic_cast<CTabTrack*>(GetTrack(static_cast<int>(t)));
     if (!tab) continue;
     ImportedTrack& in = tracks[t];
-    // The notes sound on their file's channel (the first note's), with its program.
-    tab->SetFirstChannel(static_cast<std::uint8_t>(in.notes.front()->m_status & 0x0F));
+    // The notes sound on their file's channel (the first note's), with the track's program,
+    // else the channel's, else the first of General MIDI.
+    const int channel = in.notes.front()->m_status & 0x0F;
+    tab->SetFirstChannel(static_cast<std::uint8_t>(channel));
     tab->SetSingleChannel(1);
-    if (in.program >= 0) tab->SetProgram(static_cast<std::uint8_t>(in.program));
+    int program = in.program;
+    if (program < 0) {
+      const auto named = channelPrograms.find(channel);
+      program = named != channelPrograms.end() ? named->second.second : 0;
+    }
+    tab->SetProgram(static_cast<std::uint8_t>(program));
     std::stable_sort(in.notes.begin(), in.notes.end(), [](const CMidiFileEvent* a, const CMidiFileEvent* b) {
       return a->m_tick != b->m_tick ? a->m_tick < b->m_tick : a->m_data1 > b->m_data1;
     });

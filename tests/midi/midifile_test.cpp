@@ -408,3 +408,79 @@ TEST_F(MidiFileTest, ImportedSongsPlayTheFilesNotesAndExportThemAgain) {
     ExpectNear(Tempos(again), Tempos(events), c.file);
   }
 }
+
+namespace {
+// One track of a two-track piano file: a program change when program >= 0, then two
+// quarter notes on channel.
+SmfTrack PianoTrack(int channel, int program, BYTE note) {
+  SmfTrack t;
+  const BYTE on = static_cast<BYTE>(0x90 | channel);
+  if (program >= 0) t.events.push_back(SmfEvent::Channel(0, static_cast<BYTE>(0xC0 | channel), static_cast<BYTE>(program)));
+  for (int i = 0; i < 2; ++i) {
+    t.events.push_back(SmfEvent::Channel(0, on, static_cast<BYTE>(note + i), 80));
+    t.events.push_back(SmfEvent::Channel(120, on, static_cast<BYTE>(note + i), 0));
+  }
+  return t;
+}
+}  // namespace
+
+// Each imported track plays on its own channel with its own program: the one its file track
+// names, else the one its channel is given elsewhere in the file, else program 0; and so it
+// is exported again.
+TEST_F(MidiFileTest, ImportedTracksKeepTheirChannelsAndProgramsThroughExport) {
+  const struct {
+    const char* name;
+    int channel[2];
+    int program[2];      // in the file; -1 none
+    int expected[2];     // of the imported tracks
+  } cases[] = {
+      {"second names none", {0, 1}, {0, -1}, {0, 0}},
+      {"neither names one", {0, 1}, {-1, -1}, {0, 0}},
+      {"shared channel", {0, 0}, {40, -1}, {40, 40}},
+      {"both named", {2, 5}, {0, 33}, {0, 33}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmfFile file;
+    file.format = 1;
+    file.tracks = {PianoTrack(c.channel[0], c.program[0], 72), PianoTrack(c.channel[1], c.program[1], 48)};
+    const std::string path = (dir / "piano.mid").string();
+    ASSERT_TRUE(WriteSmfFile(path, file));
+    CMidifile control;
+    std::vector<CMidiFileEvent> events;
+    ASSERT_TRUE(ReadMidiFile(path, control, events));
+    PairNoteOffs(events);
+
+    CQVX20Doc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.ImportMidiEvents(events);
+    ASSERT_EQ(doc.GetTrackCount(), 2);
+    for (int t = 0; t < 2; ++t) {
+      auto* track = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+      EXPECT_EQ(track->GetFirstChannel(), c.channel[t]) << t;
+      EXPECT_EQ(track->GetSingleChannel(), 1) << t;
+      EXPECT_EQ(track->GetProgram(), c.expected[t]) << t;
+    }
+
+    CQVXMidi midi;
+    midi.SetDocument(&doc);
+    midi.CompileSong(0, static_cast<int>(CompileMode::NotesOnly), false, nullptr);
+    midi.GetCollection().Sort(false);
+    for (MidiFileType type : {MidiFileType::Type0, MidiFileType::Type1}) {
+      const std::string out = (dir / "again.mid").string();
+      ASSERT_TRUE(WriteSongMidiFile(control, out, doc, midi.GetCollection(), type));
+      std::vector<CMidiFileEvent> again;
+      ASSERT_TRUE(ReadMidiFile(out, control, again));
+      // Every program change on a track's channel gives it the track's program.
+      for (int t = 0; t < 2; ++t) {
+        int changes = 0;
+        for (const CMidiFileEvent& e : again)
+          if (e.m_status == 0xC0 + c.channel[t]) {
+            ++changes;
+            EXPECT_EQ(e.m_data1, c.expected[t]) << "track " << t << " type " << static_cast<int>(type);
+          }
+        EXPECT_GT(changes, 0) << t;
+      }
+    }
+  }
+}
