@@ -273,7 +273,8 @@ LRESULT CFretView::OnFretboardRelease(WPARAM cell, LPARAM flags) {
 
 bool CFretView::OnKey(int qtKey, const QString& text, bool keypad) {
   CQVX20Doc* doc = GetSong();
-  if (!doc) return false;
+  // Fingerings are edits: outside editing the pane changes nothing.
+  if (!doc || !doc->IsEditing()) return false;
   const char c = FretKeyToMark(qtKey, text, keypad);
   if (c == 0) return false;
   bool changed = false;

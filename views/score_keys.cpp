@@ -27,6 +27,9 @@ bool CScoreKeys::KeyDown(const Key& k) {
     if (k.key == Qt::Key_Left || k.key == Qt::Key_Right) m_host.InvalidateAll();
     return true;
   }
+  // Outside editing the tools' keys (note values, frets, the caret, the nudge) would change
+  // the song: they all go to the framework.
+  if (!doc->IsEditing()) return false;
   const int kind = m_host.GetToolKind();
   if (kind == 1 || (kind == 0 && k.control)) {
     int dx, dy;

@@ -421,6 +421,48 @@ TEST_F(ScoreEditTest, OutsideEditingAReleaseSoundsAndLeavesNoMarker) {
   EXPECT_TRUE(Notes().empty());
 }
 
+TEST_F(ScoreEditTest, OutsideEditingKeysInTheScoreAndThePaneLeaveTheSongAlone) {
+  CCapturingMessageBox boxes;
+  // An opened song: a note at the start of bar 1, saved, editing off, the caret on its
+  // string; the select tool had picked the note's cell on the neck.
+  doc->SetInsertTick(0);
+  doc->InsertNoteAt(0, 3, 0, CQVX20Doc::kInsertNote, nullptr);
+  doc->SetInsertTick(0);
+  app->GetMainFrame()->SendCommand(32820);
+  pane->OnFretboardPress(CFretboardWnd::PackCell(0, 3, false, 0), 0);
+  pane->OnFretboardRelease(CFretboardWnd::PackCell(0, 3, false, 0), 0);
+  ASSERT_EQ(pane->GetSelectedString(), 0);
+  app->GetMainFrame()->SendCommand(32800);  // back to note entry, quarters
+  doc->SetModifiedFlag(false);
+  doc->ToggleEditing();
+  const auto before = Notes();
+  auto type = [](QWidget* w, int key, const char* text) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+  };
+  const std::pair<int, const char*> keys[] = {{Qt::Key_X, "x"}, {Qt::Key_5, "5"}, {Qt::Key_Right, ""},
+                                              {Qt::Key_1, "1"}, {Qt::Key_Up, ""},  {Qt::Key_P, "p"}};
+  // Note entry: into the score and through the pane, which hands its keys on.
+  for (QWidget* w : {static_cast<QWidget*>(view), static_cast<QWidget*>(pane)})
+    for (const auto& [key, text] : keys) type(w, key, text);
+  // The select tool: the score's nudge, the pane's fingerings of the selected note.
+  CEvent2* e = (*dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))[0].get();
+  doc->SelectEvent(e, 1);
+  const auto marks = std::make_pair(e->FindNoteOnString(0)->GetLeftFingerGlyph(), e->FindNoteOnString(0)->GetRightFingerGlyph());
+  app->GetMainFrame()->SendCommand(32820);
+  for (QWidget* w : {static_cast<QWidget*>(view), static_cast<QWidget*>(pane)})
+    for (const auto& [key, text] : keys) type(w, key, text);
+  EXPECT_EQ(Notes(), before);
+  EXPECT_EQ(std::make_pair(e->FindNoteOnString(0)->GetLeftFingerGlyph(), e->FindNoteOnString(0)->GetRightFingerGlyph()), marks);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->GetInsertTick(), 0);
+  // Nothing to save, and closing asks nothing.
+  EXPECT_TRUE(doc->CanCloseFrame(frame));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(ScoreEditTest, DeleteAcrossBarsKeepsTheHeadings) {
   for (int bar = 0; bar < 3; ++bar) {
     doc->SetInsertTick(bar * 1920);

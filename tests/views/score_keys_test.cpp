@@ -157,3 +157,43 @@ TEST_F(ScoreKeysTest, TheCaretWalksStringsTracksAndEvents) {
   EXPECT_TRUE(doc.GetSelectedEvents().empty());
   EXPECT_GE(host.carets, 5);
 }
+
+TEST_F(ScoreKeysTest, OutsideEditingNoKeyChangesTheSong) {
+  // An opened song: bar 1 holds a note, the song is saved and editing is off.
+  Put(0, 0, 3);
+  doc.SetInsertTick(0);
+  doc.ClearEventSelection(1);
+  doc.SetModifiedFlag(false);
+  doc.ToggleEditing();
+  ASSERT_FALSE(doc.IsEditing());
+  auto* t = dynamic_cast<CTabTrack*>(doc.GetTrack(0));
+  const int note = t->GetVoice(0)->front()->FindNoteOnString(0)->GetMidiNote();
+  const std::size_t events = t->GetVoice(0)->size();
+  for (int kind : {0, 1, 7}) {
+    host.kind = kind;
+    for (int key : {Qt::Key_X, Qt::Key_5, Qt::Key_0, Qt::Key_W, Qt::Key_Period, Qt::Key_Right, Qt::Key_Down,
+                    Qt::Key_Left, Qt::Key_Return}) {
+      SCOPED_TRACE(testing::Message() << "tool " << kind << " key " << key);
+      EXPECT_FALSE(keys.KeyDown(K(key)));
+      EXPECT_FALSE(keys.KeyDown(K(key, false, true)));
+      keys.KeyUp(K(key));
+    }
+  }
+  EXPECT_EQ(t->GetVoice(0)->size(), events);
+  EXPECT_EQ(t->GetVoice(0)->front()->FindNoteOnString(0)->GetMidiNote(), note);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.GetInsertTick(), 0);
+  EXPECT_TRUE(host.commands.empty());
+  EXPECT_TRUE(host.nudges.empty());
+  EXPECT_TRUE(host.marks.empty());
+  EXPECT_TRUE(host.played.empty());
+  EXPECT_EQ(host.carets, 0);
+
+  // While a loop marker is dragged the arrows still page the view.
+  host.drag = CScoreKeys::kLoopDragEnd;
+  host.first = 2;
+  EXPECT_TRUE(keys.KeyDown(K(Qt::Key_Left)));
+  EXPECT_TRUE(keys.KeyDown(K(Qt::Key_5)));
+  EXPECT_EQ(host.first, 1);
+  EXPECT_FALSE(doc.IsModified());
+}
