@@ -65,6 +65,7 @@ CQVX20View::CQVX20View() {
   m_vbar->setPageStep(kVScrollPage);
   m_hbar->setSingleStep(1);
   m_hbar->setPageStep(3);
+  m_hbar->installEventFilter(this);
   connect(m_hbar, &QAbstractSlider::actionTriggered, this, [this](int action) {
     if (m_syncing) return;
     switch (action) {
@@ -662,13 +663,23 @@ void CQVX20View::resizeEvent(QResizeEvent* event) {
 }
 
 void CQVX20View::wheelEvent(QWheelEvent* event) {
-  // Fine-grained wheels send parts of a step; a bar moves per whole step.
-  m_wheelPending += event->angleDelta().y();
+  // Towards the user (a negative delta) goes to later bars. Fine-grained wheels send parts
+  // of a step; a bar moves per whole step.
+  m_wheelPending -= event->angleDelta().y();
   while (std::abs(m_wheelPending) >= kWheelStep) {
     OnScrollBy(m_wheelPending > 0 ? 1 : -1);
     m_wheelPending -= m_wheelPending > 0 ? kWheelStep : -kWheelStep;
   }
   event->accept();
+}
+
+bool CQVX20View::eventFilter(QObject* watched, QEvent* event) {
+  // Over the horizontal scroll bar the wheel steps bars as over the score.
+  if (watched == m_hbar && event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return CView::eventFilter(watched, event);
 }
 
 void CQVX20View::mousePressEvent(QMouseEvent* event) {

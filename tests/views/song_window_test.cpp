@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -360,6 +362,35 @@ TEST_F(SongWindowTest, HorizontalScrollingStepsByBarsWithinTheSong) {
   for (int i = 0; i < 12; ++i) v->OnScrollBy(1);
   EXPECT_EQ(v->GetFirstVisibleBar(), 7);
   EXPECT_FALSE(v->OnScrollBy(1, false));
+}
+
+TEST_F(SongWindowTest, TheWheelTowardsTheUserGoesToLaterBarsOverTheScoreAndItsScrollBar) {
+  CChildFrame& f = OpenSong(8);
+  CQVX20View* v = f.GetScoreView();
+  QScrollBar* hbar = nullptr;
+  for (QScrollBar* b : v->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Horizontal) hbar = b;
+  ASSERT_NE(hbar, nullptr);
+  auto wheel = [](QWidget* w, int dy) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+  };
+  // dy below 0: the wheel turned towards the user.
+  for (QWidget* w : {static_cast<QWidget*>(v), static_cast<QWidget*>(hbar)}) {
+    SCOPED_TRACE(w == v ? "score" : "scroll bar");
+    v->ScrollToBar(2);
+    wheel(w, -120);
+    EXPECT_EQ(v->GetFirstVisibleBar(), 3);
+    wheel(w, 120);
+    wheel(w, 120);
+    EXPECT_EQ(v->GetFirstVisibleBar(), 1);
+  }
+  // Fine steps add up to a bar.
+  v->ScrollToBar(2);
+  for (int i = 0; i < 4; ++i) wheel(v, -30);
+  EXPECT_EQ(v->GetFirstVisibleBar(), 3);
 }
 
 TEST_F(SongWindowTest, ZoomStepsAndHintRegions) {
