@@ -2,6 +2,7 @@
 #include "controls/class_ids.h"
 #include "controls/midi_player.h"
 #include "controls/placeholder_controls.h"
+#include "controls/scale_fretboard.h"
 #include "controls/scale_note.h"
 #include "controls/scale_step_quiz.h"
 #include "controls/tools_module.h"
@@ -31,7 +32,7 @@ const CDispatchInterface* InterfaceOf() { return &T::ClassInterface(); }
 
 const CComClassEntry kEntries[] = {
     QVX_CONTROL(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200),
-    QVX_CONTROL(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115),
+    QVX_CONTROL_CLASS(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115, CQVXTool2Ctrl),
     QVX_CONTROL_CLASS(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200, CQVXTool3Ctrl),
     QVX_CONTROL_CLASS(4, "QVXTool4", "QVXTools.4 Control", false, 500, 200, CQVXTool4Ctrl),
     QVX_CONTROL_CLASS(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50, CQVXTool5Ctrl),

@@ -198,6 +198,13 @@ void CFretboardWnd::DrawMarker(CDC& dc, const Marker& m) const {
   dc.SelectObject(oldPen);
 }
 
+void CFretboardWnd::PaintMarker(CDC& dc, int string, int fret, const CString& name, COLORREF back,
+                                COLORREF text) const {
+  if (!IsCell(string, fret)) return;
+  CString label = name.IsEmpty() ? ::CMusicTheory::GetNoteName(GetMidiNote(string, fret), 0) : name;
+  DrawMarker(dc, Marker{{string, fret}, label, back, text});
+}
+
 int CFretboardWnd::DrawNote(int string, int fret, const CString& name, COLORREF back, COLORREF text) {
   if (!IsCell(string, fret)) return -1;
   int midi = GetMidiNote(string, fret);

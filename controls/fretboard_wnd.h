@@ -143,6 +143,10 @@ protected:
   // A fast second click is no press; its release is reported.
   void mouseDoubleClickEvent(QMouseEvent* event) override {}
 
+  // A marker's drawing (an empty name: the note's sharp spelling), for subclasses that
+  // paint markers of their own over the board.
+  void PaintMarker(CDC& dc, int string, int fret, const CString& name, COLORREF back, COLORREF text) const;
+
 private:
   struct Marker {
     FretCell cell;

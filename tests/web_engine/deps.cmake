@@ -1,6 +1,6 @@
 # The real web engine: too heavy for the sanitizer run, so labelled gui.
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
-set(QVX_TEST_DEPS platform_web Qt6::WebEngineWidgets qvx_test_controls_path)
+set(QVX_TEST_DEPS platform_web Qt6::WebEngineWidgets qvx_test_controls_path qvxtools_module_path)
 set(QVX_TEST_GUI ON)
 set(QVX_TEST_LABEL gui)
 # The bridge tests host the test controls of tests/lesson_host.

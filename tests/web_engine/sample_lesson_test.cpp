@@ -1,0 +1,134 @@
+// The sample lesson's control pages in the real engine, with the real control module,
+// driven as a pupil would through the pages' own buttons, scripts and events.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+
+#include "platform/com/com_library.h"
+#include "platform/midi/capture_driver.h"
+#include "platform/web/web_browser.h"
+
+namespace {
+
+class SampleLessonTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    stageDir = new QTemporaryDir();
+    qputenv("QVX20_CLASS_STORE", stageDir->filePath("classes.ini").toUtf8());
+    // The module registers itself, as qvxregsvr does.
+    std::string error;
+    auto module = CComLibrary::Load(QVX_TOOLS_MODULE, &error);
+    ASSERT_TRUE(module) << error;
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    QString stage = stageDir->filePath("stage");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(QVX_TEST_DATA_DIR "/../../res/lessons/getting_started"), stage}), 0);
+    QProcess p;
+    p.setWorkingDirectory(stage);
+    p.start(QStandardPaths::findExecutable("chmcmd"), {"--no-html-scan", "lesson.hhp"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(QFile::exists(stage + "/lesson.chm"));
+  }
+  static void TearDownTestSuite() {
+    delete stageDir;
+    stageDir = nullptr;
+  }
+  void SetUp() override {
+    // Sounds go to a capture device.
+    SetMidiDriver(capture);
+    browser.resize(800, 600);
+    browser.show();
+    ASSERT_TRUE(browser.Create());
+    browser.GetControl()->onLoadFinished = [this](bool ok) {
+      loaded = ok;
+      if (waiting) waiting->quit();
+    };
+  }
+  void TearDown() override { SetMidiDriver(nullptr); }
+
+  QWebEngineView* View() { return qobject_cast<QWebEngineView*>(browser.GetControl()->Widget()); }
+  bool Load(const QString& topic) {
+    loaded = false;
+    QEventLoop loop;
+    waiting = &loop;
+    browser.Navigate("mk:@MSITStore:" + stageDir->filePath("stage/lesson.chm") + "::/" + topic);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    waiting = nullptr;
+    return loaded;
+  }
+  QVariant Run(const QString& script) {
+    QVariant result;
+    QEventLoop loop;
+    View()->page()->runJavaScript(script, [&](const QVariant& v) {
+      result = v;
+      loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+  }
+  bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 200 && !condition(); ++i) {
+      QEventLoop loop;
+      QTimer::singleShot(25, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    return condition();
+  }
+  // A left click at (x, y) of the element, as the mouse gives it to the page.
+  void Click(const QString& id, int x, int y) {
+    Run(QString("(function () { var c = document.getElementById('%1'); var r = c.getBoundingClientRect();"
+                "var at = { clientX: r.left + %2, clientY: r.top + %3, bubbles: true, button: 0, buttons: 1, detail: 1 };"
+                "c.dispatchEvent(new MouseEvent('mousedown', at)); at.buttons = 0;"
+                "c.dispatchEvent(new MouseEvent('mouseup', at)); })()")
+            .arg(id)
+            .arg(x)
+            .arg(y));
+  }
+
+  static QTemporaryDir* stageDir;
+  std::shared_ptr<CCaptureMidiDriver> capture = std::make_shared<CCaptureMidiDriver>();
+  CWebBrowser browser;
+  bool loaded = false;
+  QEventLoop* waiting = nullptr;
+};
+QTemporaryDir* SampleLessonTest::stageDir = nullptr;
+
+// The x of a fret's middle on a board shown from fret 0 at left.
+int FretMiddle(int fret, int left) {
+  static const int kFretX[] = {36, 79, 120, 160, 198, 235, 271, 305, 338, 370, 401, 431, 460};
+  return left + (fret == 0 ? 18 : (kFretX[fret - 1] + kFretX[fret]) / 2);
+}
+}  // namespace
+
+TEST_F(SampleLessonTest, ScaleFretboardPageDrawsCMajorAndNamesPressedNotes) {
+  ASSERT_TRUE(Load("html/scale_fretboard.htm"));
+  EXPECT_EQ(Run("scale.tagName").toString(), "CANVAS");
+  EXPECT_EQ(Run("scale.ScaleCount()").toInt(), 31);
+  Run("document.getElementById('showC').click()");
+  // C major between frets 0 and 12 on the high E string: the tonic at 8, no F sharp at 2.
+  EXPECT_TRUE(Run("scale.NoteSelected(0, 8)").toBool());
+  EXPECT_FALSE(Run("scale.NoteSelected(0, 2)").toBool());
+  EXPECT_FALSE(Run("scale.NoteSelected(0, 13)").toBool());
+  // The tonic marker is red on the canvas (board at x 1, y 3; string 0 at y 11).
+  EXPECT_TRUE(Run(QString("(function () { var d = scale.getContext('2d').getImageData(%1, 11, 1, 1).data;"
+                          "return d[0] > 200 && d[1] < 80 && d[2] < 80; })()")
+                      .arg(FretMiddle(8, 1) - 6))
+                  .toBool());
+  // A press on string 0 at fret 1 names F, sounds it and releases it.
+  capture->Clear();
+  Click("scale", FretMiddle(1, 1), 11);
+  EXPECT_EQ(Run("document.getElementById('pressed').textContent").toString(),
+            "You played F (MIDI note 65). String 1, fret 1.");
+  EXPECT_TRUE(WaitFor([&] { return capture->Messages().size() >= 2; }));
+  EXPECT_EQ(capture->Messages()[0], 0x644190u);
+}
