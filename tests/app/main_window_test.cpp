@@ -1,4 +1,5 @@
-// Song windows inside the main frame: activation, the main title, maximised windows.
+// The main window and its song windows: activation and the main title, the File menu's
+// recent files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include "app/child_frame.h"
@@ -19,7 +22,7 @@
 #include "platform/ui/dialog.h"
 
 namespace {
-class SongWindowsTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SetMidiDriver(midi);
@@ -65,6 +68,14 @@ protected:
     QApplication::sendEvent(Area()->activeSubWindow(), &release);
     QApplication::processEvents();
   }
+  // The File menu as it shows when opened: its item texts, "-" for a separator.
+  QStringList OpenFileMenu() {
+    QMenu* file = Frame().menuBar()->actions().front()->menu();
+    emit file->aboutToShow();
+    QStringList texts;
+    for (QAction* a : file->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
+    return texts;
+  }
   bool AnyMaximized() {
     for (QMdiSubWindow* sub : Area()->subWindowList())
       if (sub->isMaximized()) return true;
@@ -78,7 +89,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(SongWindowsTest, AMaximisedSongSwitchedWithCtrlTabAndTiledIsActivatedOncePerChange) {
+TEST_F(MainWindowTest, AMaximisedSongSwitchedWithCtrlTabAndTiledIsActivatedOncePerChange) {
   CChildFrame* a = Open(SaveSong("a.gxw"));
   CChildFrame* b = Open(SaveSong("b.gxw"));
   ASSERT_TRUE(a && b && a != b);
@@ -106,7 +117,7 @@ TEST_F(SongWindowsTest, AMaximisedSongSwitchedWithCtrlTabAndTiledIsActivatedOnce
   EXPECT_EQ(Frame().windowTitle(), "QVX20 - a.gxw");
 }
 
-TEST_F(SongWindowsTest, NewOpenAndReopenWhileASongIsMaximisedActivateTheirWindowOnce) {
+TEST_F(MainWindowTest, NewOpenAndReopenWhileASongIsMaximisedActivateTheirWindowOnce) {
   CChildFrame* a = Open(SaveSong("a.gxw"));
   const std::string bPath = SaveSong("b.gxw");
   a->GetSubWindow()->showMaximized();
@@ -138,4 +149,21 @@ TEST_F(SongWindowsTest, NewOpenAndReopenWhileASongIsMaximisedActivateTheirWindow
   a->GetSubWindow()->showNormal();
   QApplication::processEvents();
   EXPECT_EQ(Frame().windowTitle(), "QVX20 - a.gxw");
+}
+
+TEST_F(MainWindowTest, TheRecentFilesStayTogetherAboveExitHoweverOftenTheMenuOpens) {
+  Open(SaveSong("a.gxw"));
+  const QString a = dir.filePath("a.gxw");
+  QStringList menu = OpenFileMenu();
+  ASSERT_GE(menu.size(), 3);
+  EXPECT_EQ(menu.mid(menu.size() - 3), (QStringList{"&1 " + a, "-", "E&xit"}));
+  // Two more songs saved under new names (Save As, the command line) between openings.
+  app->AddToRecentFileList(Utf8ToCp1252(dir.filePath("b.gxw").toStdString()));
+  app->AddToRecentFileList(Utf8ToCp1252(dir.filePath("c.gxw").toStdString()));
+  const QStringList tail = {"&1 " + dir.filePath("c.gxw"), "&2 " + dir.filePath("b.gxw"), "&3 " + a, "-", "E&xit"};
+  for (int opening = 0; opening < 3; ++opening) {
+    menu = OpenFileMenu();
+    EXPECT_EQ(menu.mid(menu.size() - 5), tail) << opening;
+    EXPECT_EQ(menu.count("E&xit"), 1);
+  }
 }
