@@ -11,12 +11,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QUrl>
 #include <algorithm>
 
 #include "platform/core/profile.h"
 #include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/doc_template.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
@@ -140,9 +143,27 @@ void CMDIChildWnd::ActivateFrame() {
   if (!m_subWindow) return;
   m_subWindow->show();
   show();
+  PlaceInArea();
   QMdiArea* area = m_mdiFrame->GetMdiArea();
   if (area->activeSubWindow() != m_subWindow) area->setActiveSubWindow(m_subWindow);
   if (CView* v = GetActiveView()) v->setFocus();
+}
+
+void CMDIChildWnd::PlaceInArea() {
+  if (m_placed || !m_subWindow || !m_mdiFrame) return;
+  QMdiArea* area = m_mdiFrame->GetMdiArea();
+  // Before the main window shows, the area has no size of its own yet.
+  if (!area->isVisible() || m_subWindow->isMaximized()) return;
+  m_placed = true;
+  const QSize room = area->viewport()->size();
+  int others = 0;
+  for (QMdiSubWindow* sub : area->subWindowList())
+    if (sub != m_subWindow && sub->isVisible()) ++others;
+  QStyleOptionTitleBar option;
+  option.initFrom(m_subWindow);
+  const int step = m_subWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, m_subWindow);
+  const QSize size = m_subWindow->size().boundedTo(room);
+  m_subWindow->setGeometry(QRect(CascadePosition(others, size, room, step), size));
 }
 
 void CMDIChildWnd::OnMDIActivate() {
@@ -362,6 +383,11 @@ void CMDIFrameWnd::DestroyFrame() {
   hide();
   // The application owns the main window; leaving the loop ends the program.
   QCoreApplication::quit();
+}
+
+void CMDIFrameWnd::showEvent(QShowEvent* event) {
+  CFrameWnd::showEvent(event);
+  for (CMDIChildWnd* child : GetChildFrames()) child->PlaceInArea();
 }
 
 void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {

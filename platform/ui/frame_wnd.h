@@ -106,11 +106,15 @@ public:
   void OnUpdateFrameTitle() override;
   void OnClose() override;
   void DestroyFrame() override;
+  // Gives a new frame its place inside the MDI area once the area has its size: cascaded
+  // after the other children, no larger than the area. Later calls do nothing.
+  void PlaceInArea();
 
 private:
   CMDIFrameWnd* m_mdiFrame = nullptr;
   QMdiSubWindow* m_subWindow = nullptr;
   UINT m_menuId = 0;
+  bool m_placed = false;
 };
 
 class CMDIFrameWnd : public CFrameWnd {
@@ -163,6 +167,8 @@ public:
 protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Children made while the frame was hidden get their places once it shows.
+  void showEvent(QShowEvent* event) override;
   virtual void OnChildActivated(CMDIChildWnd* child);
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/ui/placement.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
@@ -81,6 +82,8 @@ void SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT& wp) {
   QRect g(r.left, r.top, std::max(r.Width(), 1), std::max(r.Height(), 1));
   if (r.Width() <= 0 || r.Height() <= 0) g.setSize(w->size());
   if (w->isWindow() && !OnSomeScreen(g)) g.moveTopLeft(w->geometry().topLeft());
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea())
+    g = FitInside(g, sub->mdiArea()->viewport()->size());
   if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) w->setWindowState(Qt::WindowNoState);
   w->setGeometry(g);
   // Minimised is not restored: the window comes back as it was before (normal or maximised).
@@ -117,6 +120,21 @@ CRect GetSavedWindowRect(const CString& key) {
   WINDOWPLACEMENT wp;
   if (!ParseWindowPlacement(GetProfileString(kSection, key), wp)) return CRect();
   return wp.rcNormalPosition;
+}
+
+QRect FitInside(const QRect& rect, const QSize& area) {
+  QRect r(rect.topLeft(), rect.size().boundedTo(area));
+  r.moveLeft(std::clamp(r.left(), 0, area.width() - r.width()));
+  r.moveTop(std::clamp(r.top(), 0, area.height() - r.height()));
+  return r;
+}
+
+QPoint CascadePosition(int n, const QSize& window, const QSize& area, int step) {
+  if (step <= 0 || n <= 0) return QPoint(0, 0);
+  const int room = std::min(area.width() - window.width(), area.height() - window.height());
+  const int places = room > 0 ? room / step + 1 : 1;
+  const int k = n % places;
+  return QPoint(k * step, k * step);
 }
 
 QPoint KeptOnScreen(const QRect& frame, QPoint anchor) {

@@ -4,6 +4,7 @@
 // (restored) rectangle. Top-level windows use screen coordinates, MDI children the
 // coordinates of the MDI area.
 #include <QRect>
+#include <QSize>
 #include <string_view>
 
 #include "platform/core/bytestring.h"
@@ -39,6 +40,13 @@ int SaveWindowPlacement(QWidget* window, const CString& key);
 int RestoreWindowPlacement(QWidget* window, const CString& key, int keepSize);
 // The saved normal rectangle, or all zeros.
 CRect GetSavedWindowRect(const CString& key);
+
+// An MDI child's rectangle brought inside an area of the given size: no larger than the
+// area, then moved in until it lies wholly inside.
+QRect FitInside(const QRect& rect, const QSize& area);
+// Where the n-th new MDI child of the given size goes: cascaded one step down and right per
+// window, starting again at the corner when the window would not fit there.
+QPoint CascadePosition(int n, const QSize& window, const QSize& area, int step);
 
 // Where a frame's top-left corner goes to keep the frame on the available area of the screen
 // the anchor lies on (unmoved when no screen holds the anchor).

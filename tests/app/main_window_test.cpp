@@ -1,5 +1,5 @@
-// The main window and its song windows: activation and the main title, the File menu's
-// recent files.
+// The main window and its song windows: activation and the main title, where new windows
+// go, the File menu's recent files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,7 +31,13 @@ protected:
     CDialog::s_modalHook = [](CDialog& d) {
       if (d.GetTemplateId() == CStartupDlg::IDD) d.EndDialog(IDCANCEL);
     };
+    Start({});
+  }
+  void Start(std::vector<std::string> args) {
+    app.reset();
+    QApplication::processEvents();
     app = std::make_unique<CQVX20App>();
+    app->SetCommandLine(std::move(args));
     ASSERT_TRUE(app->InitInstance());
     Frame().activateWindow();
     QApplication::processEvents();
@@ -75,6 +81,14 @@ protected:
     QStringList texts;
     for (QAction* a : file->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
     return texts;
+  }
+  // Every song window lies wholly inside the main window's client area.
+  void ExpectAllInside() {
+    const QRect client(QPoint(0, 0), Area()->viewport()->size());
+    for (QMdiSubWindow* sub : Area()->subWindowList())
+      EXPECT_TRUE(client.contains(sub->geometry())) << sub->windowTitle().toStdString() << " at "
+                                                     << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                     << sub->height() << " in " << client.width() << "x" << client.height();
   }
   bool AnyMaximized() {
     for (QMdiSubWindow* sub : Area()->subWindowList())
@@ -166,4 +180,42 @@ TEST_F(MainWindowTest, TheRecentFilesStayTogetherAboveExitHoweverOftenTheMenuOpe
     EXPECT_EQ(menu.mid(menu.size() - 5), tail) << opening;
     EXPECT_EQ(menu.count("E&xit"), 1);
   }
+}
+
+TEST_F(MainWindowTest, NewSongWindowsAreCascadedInsideTheClientArea) {
+  std::vector<QPoint> corners;
+  for (int i = 0; i < 5; ++i) {
+    Frame().SendCommand(cmd::FileNew);
+    QApplication::processEvents();
+    ExpectAllInside();
+    corners.push_back(ActiveSong()->GetSubWindow()->pos());
+  }
+  // Each one a step further down and right, so every title bar shows.
+  for (std::size_t i = 1; i < corners.size(); ++i) {
+    EXPECT_GT(corners[i].x(), corners[i - 1].x()) << i;
+    EXPECT_EQ(corners[i].x(), corners[i].y()) << i;
+  }
+  // A song window larger than the client area was closed last: the next one fits.
+  WriteProfileString("WindowLocs", "TabFrame", "0,1,-300,-200,2700,2200");
+  CChildFrame* big = Open(SaveSong("big.gxw"));
+  // As large as the area lets it be (the area's scroll bars may come and go meanwhile).
+  const QSize size = big->GetSubWindow()->size();
+  EXPECT_GT(size.width(), Area()->viewport()->width() - 50);
+  EXPECT_GT(size.height(), Area()->viewport()->height() - 50);
+  ExpectAllInside();
+}
+
+TEST_F(MainWindowTest, ASongNamedOnTheCommandLineIsPlacedInsideTheRestoredMainWindow) {
+  const std::string song = SaveSong("start.gxw");
+  WriteProfileString("WindowLocs", "MainFrm", "0,1,20,20,820,620");
+  WriteProfileString("WindowLocs", "TabFrame", "0,1,0,0,1000,700");
+  Start({song});
+  ASSERT_EQ(Frame().GetChildFrames().size(), 1u);
+  EXPECT_EQ(Frame().size(), QSize(800, 600));
+  ExpectAllInside();
+  // Reopened after it was closed, it is inside again.
+  ActiveSong()->OnClose();
+  QApplication::processEvents();
+  Open(song);
+  ExpectAllInside();
 }

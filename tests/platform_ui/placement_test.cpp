@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -90,4 +92,43 @@ TEST_F(PlacementTest, OffScreenRectangleKeepsOnlyItsSize) {
   w.setGeometry(25, 35, 100, 100);
   EXPECT_EQ(RestoreWindowPlacement(&w, "ChordLib", 0), 1);
   EXPECT_EQ(w.geometry(), QRect(25, 35, 400, 300));
+}
+
+TEST(MdiPlacement, RectanglesAreBroughtInsideTheArea) {
+  const QSize area(800, 600);
+  const struct {
+    QRect in, out;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}},     // fits: unchanged
+      {{700, 500, 300, 200}, {500, 400, 300, 200}},  // sticks out right and below: moved in
+      {{-50, -40, 300, 200}, {0, 0, 300, 200}},      // above and left of the corner
+      {{100, 100, 1200, 900}, {0, 0, 800, 600}},     // larger: the area's size
+      {{100, 50, 1200, 100}, {0, 50, 800, 100}},     // wider only
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitInside(c.in, area), c.out) << c.in.x() << "," << c.in.y();
+}
+
+TEST(MdiPlacement, CascadeStepsDownAndRightAndStartsAgainWhenTheWindowWouldNotFit) {
+  const QSize area(800, 600), window(700, 500);
+  // Room for 100 / 24 = 4 steps: five places.
+  const int expected[] = {0, 24, 48, 72, 96, 0, 24};
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(CascadePosition(n, window, area, 24), QPoint(expected[n], expected[n])) << n;
+  EXPECT_EQ(CascadePosition(3, QSize(800, 600), area, 24), QPoint(0, 0));
+  EXPECT_EQ(CascadePosition(3, QSize(900, 700), area, 24), QPoint(0, 0));
+}
+
+TEST_F(PlacementTest, ASavedChildPlacementThatDoesNotFitIsBroughtInside) {
+  QMdiArea area;
+  area.resize(640, 480);
+  area.show();
+  auto* sub = area.addSubWindow(new QWidget);
+  sub->show();
+  WriteProfileString("WindowLocs", "Browser", "0,1,2000,1500,2400,1800");
+  EXPECT_EQ(RestoreWindowPlacement(sub, "Browser", 0), 1);
+  const QRect client(QPoint(0, 0), area.viewport()->size());
+  EXPECT_TRUE(client.contains(sub->geometry()));
+  EXPECT_EQ(sub->size(), QSize(400, 300));
+  WriteProfileString("WindowLocs", "Browser", "0,1,-10,-10,1990,1490");
+  EXPECT_EQ(RestoreWindowPlacement(sub, "Browser", 0), 1);
+  EXPECT_EQ(sub->geometry(), client);
 }
