@@ -7,6 +7,7 @@
 #include "model/page.h"
 #include "model/page_layout_host.h"
 #include "model/stave.h"
+#include "model/track_base.h"
 
 CStavePacking PackBars(const CPageLayoutHost& host, int firstBar, int width) {
   const int bars = host.GetSongBarCount();
@@ -105,11 +106,17 @@ void CPageLayout::LayoutStavesAndPages(bool repaginate, bool rebreak) {
     stave += page.GetStaveCount();
     page.RefillStaves();
   }
+  // Pages left over keep their symbols but show no staves, as they do once read back.
+  for (; p < m_pages.size(); ++p) {
+    m_pages[p].SetFirstStave(staves);
+    m_pages[p].RefillStaves();
+  }
 }
 
 void CPageLayout::EnsureLayout() {
   if (!m_pHost) return;
-  if (m_staves.empty()) {
+  const bool madeStaves = m_staves.empty(), madePages = m_pages.empty();
+  if (madeStaves) {
     const int bars = m_pHost->GetSongBarCount();
     for (int bar = 0; bar < bars;) {
       m_staves.emplace_back();
@@ -122,13 +129,21 @@ void CPageLayout::EnsureLayout() {
       bar += s.GetBarCount();
     }
   }
+  // Staves made here are as tall as the song's tracks when those are taller, as adding a
+  // track makes them; the pages made for them are then filled by height.
+  long long tracks = 0;
+  for (int t = 0; t < m_pHost->GetSongTrackCount(); ++t)
+    if (const CTrackBase* track = m_pHost->GetSongTrackAt(t)) tracks += track->GetHeight();
+  const bool tall = madeStaves && tracks < CQVXStave::kDefaultHeight;
+  if (tall)
+    for (CQVXStave& s : m_staves) s.SetSizeIfLarger(0, static_cast<int>(std::max<long long>(tracks, -32768)));
   if (m_pages.empty() && !m_staves.empty()) {
     CQVXPage& first = AppendPage();
     first.SetTopOffset(kFirstPageTopOffset);
     first.SetStaveCount(kFirstPageStaveCount);
   }
   // Chaining after the first page's count is set keeps every stave on a page.
-  LayoutStavesAndPages(false, false);
+  LayoutStavesAndPages(tall && madePages, false);
 }
 
 int CPageLayout::SetStaveHeights(int height) {

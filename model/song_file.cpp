@@ -411,7 +411,12 @@ void CQVX20Doc::AfterSongRead(bool olderForm) {
   FillRestsAndBeam(0, -1, 0);
   for (auto& t : m_tracks) t->RegroupBeamsAllBars();
   AssignKeySignaturesToBars();
-  LayoutStavesAndPages(0, 0);
+  // A stored layout is kept as it was saved; a file that stores none (its writer laid
+  // nothing out) gets the layout the song would get shown or printed.
+  if (m_staves.empty() || m_pages.empty())
+    EnsureLayout();
+  else
+    LayoutStavesAndPages(0, 0);
   showTempo();
   RebuildBarEventIndex(-1);
 }

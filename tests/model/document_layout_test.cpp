@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "model/document.h"
+#include "model/page_drawing.h"
+#include "model/tab_track.h"
 #include "platform/core/profile.h"
 #include "symbol_recorder.h"
 
@@ -39,6 +41,23 @@ protected:
   std::filesystem::path profile;
   CQVX20Doc doc;
 };
+
+// Every call that printing a song's pages makes, page by page.
+std::string PrintedPages(CQVX20Doc& song) {
+  std::string out;
+  const PageRenderSource source = SourceOf(song);
+  for (int i = 0; i < song.GetPageCount(); ++i) {
+    RecordingDC r;
+    r.SetPageMapping();
+    DrawLayoutPage(r.dc.get(), source, i);
+    out += "page " + std::to_string(i) + " " + r.log.order + "\n";
+    for (const auto& t : r.log.texts) out += t.text + "@" + std::to_string(t.at.x) + "," + std::to_string(t.at.y) + " ";
+    for (const auto& l : r.log.lines)
+      for (const CPoint& p : l) out += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+    out += "\n";
+  }
+  return out;
+}
 
 std::vector<int> Steps(int from, int to, int step) {
   std::vector<int> v;
@@ -90,4 +109,55 @@ TEST_F(DocumentLayoutTest, ChangingAPagesStaveCountLaysOutAgain) {
   doc.GetPage(0)->AddOrRemoveStave("remove");
   EXPECT_EQ(doc.GetPage(1)->GetFirstStave(), 4);
   EXPECT_EQ(DrawnSystems(), Steps(0, 30, 3));
+}
+
+// A song file that stores no layout (its writer laid nothing out) opens laid out as it would
+// be shown: systems as tall as the three tracks, the first below the headings, every page's
+// systems inside its printable height. Saved and opened again it prints the same, and so
+// does a layout the user changed.
+TEST_F(DocumentLayoutTest, ASongFileWithoutALayoutOpensLaidOutAndPrintsTheSameWhenSavedAgain) {
+  constexpr int kTrackHeight = -2400;
+  while (doc.GetTrackCount() < 3) doc.AppendTabTrack();
+  for (int t = 0; t < 3; ++t) doc.GetTrack(t)->SetHeight(kTrackHeight);
+  while (doc.GetBarCount() < 16) doc.AppendMeasure(-1);
+  ASSERT_EQ(doc.GetStaveListSize(), 0);
+  const std::string bare = (profile.parent_path() / ("qvx-bare-" + std::to_string(::getpid()) + ".gxw")).string();
+  const std::string again = bare + ".again.gxw";
+  ASSERT_TRUE(doc.OnSaveDocument(bare.c_str()));
+
+  CQVX20Doc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(bare.c_str()));
+  CRect m;
+  opened.GetMargins(&m);
+  const int printable = m.bottom - m.top;
+  int bars = 0;
+  for (int i = 0; i < opened.GetPageCount(); ++i) {
+    const CQVXPage* page = opened.GetPage(i);
+    long long bottom = page->GetTopOffset();
+    for (const CQVXStave* s : page->GetStaves()) {
+      EXPECT_LE(s->GetHeight(), 3 * kTrackHeight) << "page " << i;
+      bottom += s->GetHeight();
+      bars += s->GetBarCount();
+    }
+    EXPECT_GE(bottom, printable) << "page " << i;
+  }
+  EXPECT_GE(bars, opened.GetBarCount());
+  // The headings end 1020 below the margin; the first system starts under them.
+  EXPECT_LE(opened.GetPage(0)->GetTopOffset(), -1020);
+  EXPECT_GT(opened.GetPageCount(), 1);
+  // The new song as it would print before it was first saved.
+  doc.EnsureLayout();
+  EXPECT_TRUE(PrintedPages(opened) == PrintedPages(doc));  // the strings are long to show
+
+  for (bool userChanged : {false, true}) {
+    SCOPED_TRACE(userChanged ? "a page given one system more" : "as laid out");
+    if (userChanged) opened.GetPage(0)->AddOrRemoveStave("add");
+    const std::string printed = PrintedPages(opened);
+    ASSERT_TRUE(opened.OnSaveDocument(again.c_str()));
+    CQVX20Doc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(again.c_str()));
+    EXPECT_TRUE(PrintedPages(reopened) == printed);
+  }
+  std::filesystem::remove(bare);
+  std::filesystem::remove(again);
 }

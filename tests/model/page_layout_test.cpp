@@ -133,7 +133,7 @@ TEST(PageLayout, EnsureLayoutPutsEveryBarOnAPage) {
       {1, 1, 3200, {1}},
       {20, 1, 3200, {5, 2}},           // 7 staves: the first page keeps its fifth
       {40, 1, 3200, {5, 6, 3}},        // 14 staves
-      {40, 3, 3200, {5, 6, 3}},
+      {40, 3, 3200, {2, 2, 2, 2, 2, 2, 2}},  // staves as tall as the tracks, two to a page
       {6, 1, 12000, {5, 1}},           // each bar alone on its stave
   };
   for (const Case& c : cases) {
