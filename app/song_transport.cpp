@@ -8,6 +8,7 @@
 #include "midi/midi_output_player.h"
 #include "model/document.h"
 #include "model/note.h"
+#include "platform/core/msgbox.h"
 #include "views/playback_views.h"
 
 namespace {
@@ -130,7 +131,10 @@ void CSongTransport::CompileSong(int firstBar, int notesOnly) {
   // The lists are about to change: a song thread reading them ends first.
   if (out) out->ForgetContext(&m_midi.GetCollection());
   const int mode = notesOnly ? static_cast<int>(CompileMode::NotesOnly) : m_doc.GetMetronomeMode();
-  m_midi.CompileSong(firstBar, mode, m_doc.GetCompileAttachedMidi() != 0, out);
+  if (!m_midi.CompileSong(firstBar, mode, m_doc.GetCompileAttachedMidi() != 0, out) && !m_toldCutShort) {
+    m_toldCutShort = true;
+    AfxMessageBox(CQVXMidi::kCutShortText, MB_ICONEXCLAMATION);
+  }
 }
 
 void CSongTransport::OnPlaybackPosition(DWORD position, std::uint64_t noteSerial) {

@@ -59,4 +59,5 @@ private:
   CQVX20Doc& m_doc;
   ITransportHost* m_host;
   CQVXMidi m_midi;
+  bool m_toldCutShort = false;  // the user hears once that the song's repeats were cut short
 };

@@ -117,7 +117,8 @@ bool ExportSongMidiFile(CQVX20Doc& doc, const CString& path, QWidget* parent) {
   // A list of its own: the song's play lists may be playing on the output's thread.
   CQVXMidi midi;
   midi.SetDocument(&doc);
-  midi.CompileSong(0, static_cast<int>(CompileMode::NotesOnly), doc.GetCompileAttachedMidi() != 0, nullptr);
+  if (!midi.CompileSong(0, static_cast<int>(CompileMode::NotesOnly), doc.GetCompileAttachedMidi() != 0, nullptr))
+    AfxMessageBox(CQVXMidi::kCutShortText, MB_ICONEXCLAMATION);
   CMidiFileTypeDlg dlg(parent);
   dlg.m_pDoc = &doc;
   dlg.m_fileName = path;

@@ -20,7 +20,8 @@ std::vector<int> UnrollPlayOrder(const std::vector<const CBarInfo2*>& bars, int 
   int pending = 0;
   int pass = 0;
   int home = -1;
-  while (bar < count && order.size() < kMaxPlayedBars) {
+  // A return to a bar outside the song (before its first bar as well) ends the order.
+  while (bar >= 0 && bar < count && order.size() < kMaxPlayedBars) {
     if (at(bar).TestEnding(pass) == -1) {
       int next = bar;
       while (next < count && at(next).TestEnding(pass) <= 0) ++next;

@@ -8,5 +8,5 @@ class CBarInfo2;
 // Bar indices in play order. Pass 0 is the first time through a section (every ending
 // plays), pass k >= 2 the k-th, where only bars of ending k (or of no ending) play. A
 // repeat bar met inside another bar's section plays once; a section left through an
-// ending is finished. A return to a bar past the end ends the order.
+// ending is finished. A return to a bar outside the song ends the order.
 std::vector<int> UnrollPlayOrder(const std::vector<const CBarInfo2*>& bars, int firstBar);

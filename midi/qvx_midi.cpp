@@ -71,9 +71,10 @@ BYTE CQVXMidi::ChannelOfString(int string) const {
   return static_cast<BYTE>(m_channels[s] & 0x0F);
 }
 
-void CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup) {
+bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup) {
   ClearEvents();
-  if (!m_pDoc) return;
+  m_cutShort = false;
+  if (!m_pDoc) return true;
   if (attachedMidi) CompileAttachedMidi(m_pDoc->GetAttachedMidiEvents());
   if (m_pDoc->GetTempo() > 0) SetTempo(static_cast<int>(60000000.0 / m_pDoc->GetTempo()));
   for (const auto& track : m_pDoc->GetTracks()) track->SendChannelSetup(setup);
@@ -89,16 +90,33 @@ void CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
       if (c.GetTick() < start && (!inForce || c.GetTick() >= inForce->GetTick())) inForce = &c;
     if (inForce) AddTempoEvent(inForce->GetMicrosecondsPerQuarter(), 0);
   }
-  int running = 0;
+  // The changes of each bar, found once: a bar may play many times.
+  std::vector<std::vector<const CTempoChange*>> changesOfBar(bars.size());
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    for (const CTempoChange& c : changes)
+      if (c.GetTick() >= bars[i]->GetStartTick() && c.GetTick() < bars[i]->GetEndTick()) changesOfBar[i].push_back(&c);
+  // Repeats may unroll far beyond what a song needs: the compile stops where its records or
+  // its bar visits run out, or where the timeline would leave the tick range.
+  const std::size_t visitsPerBar = 1 + static_cast<std::size_t>(std::max(m_pDoc->GetTrackCount(), 0));
+  std::size_t visits = 0;
+  std::int64_t running = 0;
+  m_cutShort = false;
   for (int index : UnrollPlayOrder(bars, firstBar)) {
     const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
-    CompileBar(bar, running, barMode);
-    for (const CTempoChange& c : changes)
-      if (c.GetTick() >= bar.GetStartTick() && c.GetTick() < bar.GetEndTick())
-        AddTempoEvent(c.GetMicrosecondsPerQuarter(), running + static_cast<int>(c.GetTick() - bar.GetStartTick()));
+    visits += visitsPerBar;
+    if (m_collection.GetMainList().size() >= kMaxCompiledRecords || visits > kMaxBarVisits ||
+        running + bar.GetLength() > kMaxRunningTick) {
+      m_cutShort = true;
+      break;
+    }
+    const int at = static_cast<int>(running);
+    CompileBar(bar, at, barMode);
+    for (const CTempoChange* c : changesOfBar[static_cast<std::size_t>(index)])
+      AddTempoEvent(c->GetMicrosecondsPerQuarter(), at + static_cast<int>(c->GetTick() - bar.GetStartTick()));
     running += bar.GetLength();
   }
   SetNeedsCompile(0);
+  return !m_cutShort;
 }
 
 void CQVXMidi::CompileBar(const CBarInfo2& bar, int runningTick, int mode) {

@@ -52,6 +52,13 @@ public:
   static constexpr int kTiedEndShortening = 5;  // a tied note's markers end 5 ticks before its event
   static constexpr int kSecondGrowth = 25;
   static constexpr int kEndlessLoop = -1;
+  // What one compile may unroll: about 32 MB of records, bar-by-track visits, ticks.
+  static constexpr std::size_t kMaxCompiledRecords = 1'000'000;
+  static constexpr std::size_t kMaxBarVisits = 4'000'000;
+  static constexpr std::int64_t kMaxRunningTick = std::int64_t{1} << 30;
+  // What the user is told once when a compile was cut short.
+  static constexpr const char* kCutShortText =
+      "The repeats of this song are too long to be played in full. It plays up to where they were cut short.";
 
   CQVXMidi();
 
@@ -77,8 +84,11 @@ public:
   // barMode: empties the main list, adds the attached MIDI events (when asked) at their song
   // ticks and each tempo change in its bar wherever that bar plays (the change in force at
   // firstBar at tick 0), takes the song tempo and first lets every track send its channel
-  // set-up to setup (none: nothing is sent).
-  void CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup);
+  // set-up to setup (none: nothing is sent). Returns false when the song's repeats were cut
+  // short: the list then ends where a compile's records or bar visits ran out.
+  bool CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup);
+  // Whether the last compile was cut short.
+  bool WasCutShort() const { return m_cutShort; }
   // One bar of every track into the main list, its first tick at runningTick.
   void CompileBar(const CBarInfo2& bar, int runningTick, int mode);
   // One event with its notes; channels from the map of the last track refilled.
@@ -107,5 +117,6 @@ private:
   CQVX20Doc* m_pDoc = nullptr;  // not owned
   CQVXMidiCollection m_collection;
   int m_needsCompile = 1;
+  bool m_cutShort = false;
   std::uint8_t m_channels[CTrackBase::kChannelStrings] = {0, 1, 2, 3, 4, 5};
 };

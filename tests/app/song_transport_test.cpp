@@ -170,6 +170,21 @@ TEST_F(SongTransportTest, PlayCompilesFromTheFirstVisibleBarWithACountInOfThatBa
   EXPECT_FALSE(host.output.IsPlaying());
 }
 
+TEST_F(SongTransportTest, RepeatsCutShortAreToldOnce) {
+  Song song(40);
+  for (const auto& b : song.doc.GetBars()) {
+    b->SetRepeatCount(255);
+    b->SetReturnToBar(0);
+  }
+  for (int i = 0; i < 2; ++i) {
+    song.doc.OnPlay();
+    EXPECT_TRUE(song.doc.IsPlaying());
+    song.doc.OnPlay();
+  }
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, CQVXMidi::kCutShortText);
+}
+
 TEST_F(SongTransportTest, StopWhileIdleClosesTheDeviceAndSendsTheTransportHint) {
   Song song;
   ASSERT_TRUE(host.output.Open());

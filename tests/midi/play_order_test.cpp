@@ -40,6 +40,8 @@ TEST(PlayOrderTest, RepeatsAndEndingsUnroll) {
       {"two endings", {plain, plain, plain, {1, 0, 1}, {0, 0, 2}}, 0, {0, 1, 2, 3, 0, 1, 2, 4}},
       {"ending 2 on the first time through", {plain, {0, 0, 2}, plain}, 0, {0, 1, 2}},
       {"return past the end", {plain, {1, 5, 0}, plain}, 0, {0, 1}},
+      {"return to bar -1", {plain, {1, -1, 0}, plain}, 0, {0, 1}},
+      {"return far before the song", {{1, -100000000, 0}, plain}, 0, {0}},
       {"three endings",
        {plain, {2, 0, 1}, {2, 0, 2}, {0, 0, 4}, plain},
        0,

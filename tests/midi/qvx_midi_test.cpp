@@ -576,3 +576,25 @@ TEST_F(QVXMidiTest, TempoChangesGoWithTheirBars) {
     EXPECT_EQ(tempi, c.tempi);
   }
 }
+
+TEST_F(QVXMidiTest, RepeatsThatUnrollBeyondTheBudgetAreCutShort) {
+  // 180 bars, each returning 255 times to bar 0: millions of bars in play order.
+  MakeSong(180);
+  for (const auto& b : doc.GetBars()) {
+    b->SetRepeatCount(255);
+    b->SetReturnToBar(0);
+  }
+  AddEvent(0, 120, {Note(0, 64)});
+  EXPECT_FALSE(midi.CompileSong(0, 1, false, nullptr));
+  EXPECT_TRUE(midi.WasCutShort());
+  const auto& list = midi.GetCollection().GetMainList();
+  EXPECT_GT(list.size(), 1000u);
+  EXPECT_LE(list.capacity() * sizeof(MidiEvent), std::size_t{64} << 20);
+
+  // Ordinary repeats compile whole, as before.
+  for (const auto& b : doc.GetBars()) b->SetRepeatCount(0);
+  doc.GetBars()[3]->SetRepeatCount(2);
+  EXPECT_TRUE(midi.CompileSong(0, 1, false, nullptr));
+  EXPECT_FALSE(midi.WasCutShort());
+  EXPECT_EQ(midi.GetCollection().GetMainList().size(), std::size_t{2 * 4 * (180 + 2 * 4) + 3 * 2});
+}
