@@ -164,6 +164,9 @@ public:
   int FindBarAtTick(std::uint32_t tick) const;
   // Appends a copy of the last bar and refills bar barToRefresh (-1: the new bar).
   int AppendMeasure(int barToRefresh = -1);
+  // Appends copies of the last bar, in one step, until the song reaches endTick; the new
+  // bars are refilled. Returns the number of bars appended.
+  int AppendMeasuresThrough(std::int64_t endTick);
   int InsertMeasures(int bar, int count);
   // 0 when refused (the song keeps at least one bar).
   int DeleteMeasures(int bar, int count);
@@ -173,6 +176,8 @@ public:
   void RebuildBarEventIndex(int track = -1);
   // track -1: every track; bar < 0: every bar.
   void FillRestsAndBeam(int track, int bar, int force);
+  // The same over bars firstBar..lastBar, building each track's index once.
+  void FillRestsAndBeamBars(int track, int firstBar, int lastBar, int force);
   CKeySignature* GetBarKeySignature(int bar) const;
   void AssignKeySignaturesToBars();
   int SetKeySignatureAt(const CKeySignature* key, int bar);
@@ -385,6 +390,8 @@ public:
   void OnPageStaveCountChanged() override;
 
 private:
+  // Appends count copies of the last bar (a new 4/4 bar when there is none), unfilled.
+  void AppendBars(int count);
   void RegisterFormatsOnce();
   void CreateHeadingTexts();
   void RegisterSongCommands();

@@ -98,47 +98,90 @@ void CQVX20Doc::RebuildBarEventIndex(int track) {
 }
 
 void CQVX20Doc::FillRestsAndBeam(int track, int bar, int force) {
+  if (bar < 0) FillRestsAndBeamBars(track, 0, GetBarCount() - 1, force);
+  else FillRestsAndBeamBars(track, bar, bar, force);
+}
+
+void CQVX20Doc::FillRestsAndBeamBars(int track, int firstBar, int lastBar, int force) {
   const int firstTrack = track < 0 ? 0 : track;
   const int lastTrack = track < 0 ? GetTrackCount() - 1 : std::min(track, GetTrackCount() - 1);
-  const int firstBar = bar < 0 ? 0 : bar;
-  const int lastBar = bar < 0 ? GetBarCount() - 1 : std::min(bar, GetBarCount() - 1);
-  for (int b = firstBar; b <= lastBar; ++b) {
-    for (int t = firstTrack; t <= lastTrack; ++t) {
-      CTrackBase* tr = GetTrack(t);
-      RebuildBarEventIndex(t);
-      for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
+  firstBar = std::max(firstBar, 0);
+  lastBar = std::min(lastBar, GetBarCount() - 1);
+  if (firstBar > lastBar) return;
+  constexpr int kVoices = CBarInfo2::kEditedVoices;
+  for (int t = firstTrack; t <= lastTrack; ++t) {
+    CTrackBase* tr = GetTrack(t);
+    RebuildBarEventIndex(t);
+    // Each bar sees the index as a rebuild just before it would leave it: the rests that
+    // earlier bars gained move the first events of this bar and the next one on.
+    std::vector<std::uint32_t> built[kVoices];
+    for (int v = 0; v < kVoices; ++v)
+      for (int b = firstBar; b <= lastBar + 1 && b < GetBarCount(); ++b)
+        built[v].push_back(m_barEventIndex[BarEventKey(b, t, v)] & ~kBarEventExists);
+    std::size_t shift[kVoices] = {};
+    for (int b = firstBar; b <= lastBar; ++b) {
+      for (int v = 0; v < kVoices; ++v) {
+        const CEventList* list = GetVoiceEvents(t, v);
+        const std::size_t n = list ? list->size() : 0;
+        for (int l = b; l <= b + 1 && l < GetBarCount(); ++l) {
+          const std::uint32_t k = built[v][static_cast<std::size_t>(l - firstBar)] + static_cast<std::uint32_t>(shift[v]);
+          m_barEventIndex[BarEventKey(l, t, v)] = k | (k < n ? kBarEventExists : 0);
+        }
+      }
+      for (int v = 0; v < kVoices; ++v) {
         const CEventList* list = GetVoiceEvents(t, v);
         if (!list || list->empty()) continue;
+        const std::size_t before = list->size();
         const int changed = tr->FillRests(b, v);
         if (changed || force) tr->AutoBeam(b, v);
+        shift[v] += list->size() - before;
       }
-      RebuildBarEventIndex(t);
     }
+    RebuildBarEventIndex(t);
   }
 }
 
 int CQVX20Doc::AppendMeasure(int barToRefresh) {
-  std::unique_ptr<CBarInfo2> bar;
-  if (m_bars.empty()) {
-    bar = std::make_unique<CBarInfo2>();
-    bar->SetTimeSignature(4, 4);
-  } else {
-    const CBarInfo2& last = *m_bars.back();
-    bar = std::make_unique<CBarInfo2>(last);
-    bar->ShowTimeSignature(FALSE);
-    bar->SetBarlines(last.GetBarlines() & ~0xFFu);
-    bar->SetStartTick(last.GetEndTick());
-  }
-  bar->SetDocument(this);
-  bar->SetContext(this);
-  bar->SetIndex(GetBarCount());
-  m_bars.push_back(std::move(bar));
-  for (auto& b : m_bars) b->ReattachSymbols();
-  AssignKeySignaturesToBars();
+  AppendBars(1);
   const int newLast = GetBarCount() - 1;
   FillRestsAndBeam(-1, barToRefresh < 0 ? newLast : barToRefresh, 0);
   GetSongServices().SetLastBar(*this, newLast);
   return 1;
+}
+
+int CQVX20Doc::AppendMeasuresThrough(std::int64_t endTick) {
+  if (m_bars.empty()) AppendBars(1);
+  const std::int64_t last = m_bars.back()->GetEndTick();
+  if (endTick <= last) return 0;
+  const std::int64_t length = std::max(m_bars.back()->GetLength(), 1);
+  const int count = static_cast<int>((endTick - last + length - 1) / length);
+  const int first = GetBarCount();
+  AppendBars(count);
+  FillRestsAndBeamBars(-1, first, GetBarCount() - 1, 0);
+  GetSongServices().SetLastBar(*this, GetBarCount() - 1);
+  return count;
+}
+
+void CQVX20Doc::AppendBars(int count) {
+  for (int i = 0; i < count; ++i) {
+    std::unique_ptr<CBarInfo2> bar;
+    if (m_bars.empty()) {
+      bar = std::make_unique<CBarInfo2>();
+      bar->SetTimeSignature(4, 4);
+    } else {
+      const CBarInfo2& last = *m_bars.back();
+      bar = std::make_unique<CBarInfo2>(last);
+      bar->ShowTimeSignature(FALSE);
+      bar->SetBarlines(last.GetBarlines() & ~0xFFu);
+      bar->SetStartTick(last.GetEndTick());
+    }
+    bar->SetDocument(this);
+    bar->SetContext(this);
+    bar->SetIndex(GetBarCount());
+    m_bars.push_back(std::move(bar));
+  }
+  for (auto& b : m_bars) b->ReattachSymbols();
+  AssignKeySignaturesToBars();
 }
 
 void CQVX20Doc::OnAddMeasure() {

@@ -269,14 +269,16 @@ int CQVX20Doc::PasteData(const CDropData* drop) {
     }
     ClearSymbolSelection();
 
-    while (!m_bars.empty() && rangeEnd > m_bars.back()->GetEndTick()) AppendMeasure(-1);
+    if (!m_bars.empty()) AppendMeasuresThrough(rangeEnd);
     RebuildBarEventIndex(k);
     const int firstBar = std::max(0, FindBarAtTick(rangeStart));
     int lastBar = FindBarAtTick(rangeEnd);
     if (lastBar < 0) lastBar = GetBarCount() - 1;
-    for (int b = firstBar; b <= lastBar; ++b) FillRestsAndBeam(k, b, 0);
-    for (int b = firstBar; b < GetBarCount() && m_bars[static_cast<std::size_t>(b)]->GetStartTick() < rangeEnd; ++b)
-      FillRestsAndBeam(k, b, 1);
+    FillRestsAndBeamBars(k, firstBar, lastBar, 0);
+    int lastStarted = firstBar - 1;
+    while (lastStarted + 1 < GetBarCount() && m_bars[static_cast<std::size_t>(lastStarted + 1)]->GetStartTick() < rangeEnd)
+      ++lastStarted;
+    FillRestsAndBeamBars(k, firstBar, lastStarted, 1);
   }
 
   if (!m_selectedEvents.empty()) {

@@ -26,6 +26,15 @@ struct ImportedTrack {
   int program = -1;
 };
 
+// The bar that holds tick, found by halving: the song's bars follow each other here.
+int BarAtTick(const std::vector<std::unique_ptr<CBarInfo2>>& bars, std::int64_t tick) {
+  const auto after = std::partition_point(bars.begin(), bars.end(), [&](const std::unique_ptr<CBarInfo2>& b) {
+    return static_cast<std::int64_t>(b->GetEndTick()) <= tick;
+  });
+  if (after == bars.end() || static_cast<std::int64_t>((*after)->GetStartTick()) > tick) return -1;
+  return static_cast<int>(after - bars.begin());
+}
+
 float BpmOf(std::int32_t microsecondsPerQuarter) {
   return static_cast<float>(static_cast<double>(kMicrosecondsPerMinute) / microsecondsPerQuarter);
 }
@@ -103,7 +112,7 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
   }
   while (GetTrackCount() < static_cast<int>(tracks.size())) OnTrackAdd();
   const std::int64_t barLength = m_bars.back()->GetLength() > 0 ? m_bars.back()->GetLength() : 480;
-  while (static_cast<std::int64_t>(m_bars.back()->GetEndTick()) < end) AppendMeasure(-1);
+  AppendMeasuresThrough(end);
 
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     auto* tab = dynamic_cast<CTabTrack*>(GetTrack(static_cast<int>(t)));
@@ -144,9 +153,10 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
     }
     std::int64_t nextStart[kVoicesUsed];
     std::fill(std::begin(nextStart), std::end(nextStart), -1);
+    std::vector<std::unique_ptr<CEvent2>> made[kVoicesUsed];
     for (auto c = chords.rbegin(); c != chords.rend(); ++c) {
       // An event lasts to the next one of its voice, its longest note or the bar's end.
-      const int bar = FindBarAtTick(static_cast<std::uint32_t>(c->tick));
+      const int bar = BarAtTick(m_bars, c->tick);
       const std::int64_t barEnd = bar >= 0 ? m_bars[static_cast<std::size_t>(bar)]->GetEndTick() : c->tick + barLength;
       std::int64_t longest = 1;
       for (const CMidiFileEvent* n : c->notes) longest = std::max<std::int64_t>(longest, n->m_duration);
@@ -174,8 +184,9 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
         note.SetVelocity(n.m_data2);
         e->AddNote(note);
       }
-      tab->InsertEvent(c->voice, std::move(e));
+      made[c->voice].push_back(std::move(e));
     }
+    for (int v = 0; v < kVoicesUsed; ++v) tab->InsertEvents(v, std::move(made[v]));
   }
   RebuildBarEventIndex(-1);
   FillRestsAndBeam(-1, -1, 1);

@@ -66,6 +66,31 @@ CEvent2* CTabTrack::InsertEvent(int voice, std::unique_ptr<CEvent2> e) {
   return raw;
 }
 
+void CTabTrack::InsertEvents(int voice, std::vector<std::unique_ptr<CEvent2>> events) {
+  CEventList* list = GetVoice(voice);
+  if (!list) return;
+  std::erase(events, nullptr);
+  for (auto& e : events) {
+    e->SetVoice(voice);
+    e->SetTrack(this);
+    e->SetDocument(m_pDoc);
+    e->SetTuning(&m_tuning);
+    e->SetTrackIndex(m_index);
+  }
+  auto byStart = [](const std::unique_ptr<CEvent2>& a, const std::unique_ptr<CEvent2>& b) {
+    return a->GetStartTick() < b->GetStartTick();
+  };
+  // Events already there come first at a tick they share with new ones, as one by one.
+  std::stable_sort(events.begin(), events.end(), byStart);
+  CEventList merged;
+  merged.reserve(list->size() + events.size());
+  std::merge(std::make_move_iterator(list->begin()), std::make_move_iterator(list->end()),
+             std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()),
+             std::back_inserter(merged), byStart);
+  list->swap(merged);
+  RenumberEvents(voice, 0);
+}
+
 int CTabTrack::RemoveEvent(CEvent2* e) {
   for (int v = 0; v < 2; ++v) {
     CEventList& list = m_voices[v];

@@ -35,6 +35,9 @@ public:
   // Puts e into its voice by start tick (after events that start at the same tick), makes
   // it this track's and renumbers the voice; returns the event.
   CEvent2* InsertEvent(int voice, std::unique_ptr<CEvent2> e);
+  // Inserts many events at once, each where InsertEvent would put it; the list is renumbered
+  // once.
+  void InsertEvents(int voice, std::vector<std::unique_ptr<CEvent2>> events);
   // Deletes e from voice 1 or 2 and returns its position; -1 when it is in neither.
   int RemoveEvent(CEvent2* e);
   // 1 when e, moved later by shift ticks, collides with no event of its voice.

@@ -484,3 +484,39 @@ TEST_F(MidiFileTest, ImportedTracksKeepTheirChannelsAndProgramsThroughExport) {
     }
   }
 }
+
+TEST_F(MidiFileTest, ImportOfNotesFarApartFillsEveryBarBetween) {
+  // Six tracks, each a note at the start and one near the last bar the import makes.
+  std::vector<CMidiFileEvent> events;
+  for (int t = 0; t < 6; ++t)
+    for (std::int32_t tick : {0, 1919000}) {
+      CMidiFileEvent e;
+      e.m_status = static_cast<std::int16_t>(0x90 + t);
+      e.m_data1 = static_cast<std::uint8_t>(52 + t);
+      e.m_data2 = 100;
+      e.m_track = static_cast<std::uint8_t>(t + 1);
+      e.m_tick = tick;
+      e.m_duration = 120;
+      events.push_back(e);
+    }
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  doc.ImportMidiEvents(events);
+  ASSERT_EQ(doc.GetTrackCount(), 6);
+  EXPECT_EQ(doc.GetBarCount(), 3998);
+  for (int t = 0; t < 6; ++t) {
+    const CEventList& voice = *dynamic_cast<CTabTrack*>(doc.GetTrack(t))->GetVoice(0);
+    std::vector<std::uint32_t> notes;
+    for (const auto& e : voice)
+      if (!e->IsRest()) notes.push_back(e->GetStartTick());
+    EXPECT_EQ(notes, (std::vector<std::uint32_t>{0, 1919000})) << t;
+    // Every bar has its events, and the index finds each bar's first.
+    for (int b = 0; b < doc.GetBarCount(); b += 997) {
+      const CBarInfo2& bar = *doc.GetBars()[static_cast<std::size_t>(b)];
+      const int first = bar.FindFirstEvent(t, 0);
+      ASSERT_GE(first, 0) << b;
+      EXPECT_EQ(voice[static_cast<std::size_t>(first)]->GetStartTick(), bar.GetStartTick()) << b;
+      EXPECT_GT(bar.CountEvents(t, 0), 0) << b;
+    }
+  }
+}

@@ -243,3 +243,68 @@ TEST_F(BarCommandsTest, ABarsEventsGoToTheProgramsCopyBuffer) {
   // Copies: the song's events stay where they are.
   EXPECT_NE(services.buffer.GetEvents()[0].get(), Track(0).GetEvent(0, 1));
 }
+
+TEST_F(BarCommandsTest, FillingARangeOfBarsMatchesFillingThemOneByOne) {
+  // Two songs alike: notes with gaps in both voices of two tracks, overlaps and a bar left
+  // empty. One is refilled bar by bar, the other over the whole range at once.
+  auto build = [](CQVX20Doc& d) {
+    while (d.GetBarCount() < 8) d.AppendMeasure(-1);
+    while (d.GetTrackCount() < 2) d.OnTrackAdd();
+    const struct {
+      int track, voice;
+      std::uint32_t start;
+      int ticks;
+    } notes[] = {{0, 0, 60, 60},   {0, 0, 300, 240}, {0, 0, 1000, 30}, {0, 0, 1010, 120}, {0, 1, 130, 60},
+                 {0, 1, 2400, 480}, {0, 0, 3300, 60}, {1, 0, 0, 480},   {1, 0, 1500, 60},  {1, 1, 960, 90}};
+    for (const auto& n : notes) {
+      auto e = std::make_unique<CEvent2>();
+      e->SetStartTick(n.start);
+      e->SetDuration(n.ticks);
+      CNote2 note(2);
+      note.SetMidiNoteRaw(60);
+      note.SetDuration(n.ticks);
+      e->AddNote(note);
+      dynamic_cast<CTabTrack*>(d.GetTrack(n.track))->InsertEvent(n.voice, std::move(e));
+    }
+    d.RebuildBarEventIndex(-1);
+  };
+  CQVX20Doc one, all;
+  ASSERT_TRUE(one.OnNewDocument());
+  ASSERT_TRUE(all.OnNewDocument());
+  build(one);
+  build(all);
+  for (int b = 0; b < one.GetBarCount(); ++b) one.FillRestsAndBeam(-1, b, 1);
+  all.FillRestsAndBeamBars(-1, 0, all.GetBarCount() - 1, 1);
+  for (int t = 0; t < 2; ++t)
+    for (int v = 0; v < 2; ++v) {
+      const CEventList& a = *dynamic_cast<CTabTrack*>(one.GetTrack(t))->GetVoice(v);
+      const CEventList& b = *dynamic_cast<CTabTrack*>(all.GetTrack(t))->GetVoice(v);
+      ASSERT_EQ(a.size(), b.size()) << t << " " << v;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->GetStartTick(), b[i]->GetStartTick());
+        EXPECT_EQ(a[i]->GetDuration(), b[i]->GetDuration());
+        EXPECT_EQ(a[i]->IsRest(), b[i]->IsRest());
+        EXPECT_EQ(a[i]->GetBeamNumber(), b[i]->GetBeamNumber());
+        EXPECT_EQ(a[i]->GetBarIndex(), b[i]->GetBarIndex());
+      }
+    }
+  EXPECT_EQ(one.GetBarEventIndex(), all.GetBarEventIndex());
+}
+
+TEST_F(BarCommandsTest, AppendMeasuresThroughATickAddsTheBarsInOneStep) {
+  doc.GetBars()[0]->SetTimeSignature(3, 4);
+  const struct {
+    std::int64_t end;
+    int appended, bars;
+  } cases[] = {{360, 0, 1}, {361, 1, 2}, {720, 0, 2}, {3601, 9, 11}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(doc.AppendMeasuresThrough(c.end), c.appended) << c.end;
+    EXPECT_EQ(doc.GetBarCount(), c.bars) << c.end;
+  }
+  for (int b = 0; b < doc.GetBarCount(); ++b) {
+    const CBarInfo2& bar = *doc.GetBars()[static_cast<std::size_t>(b)];
+    EXPECT_EQ(bar.GetStartTick(), static_cast<std::uint32_t>(360 * b));
+    EXPECT_EQ(bar.GetLength(), 360);
+    EXPECT_EQ(bar.GetIndex(), b);
+  }
+}

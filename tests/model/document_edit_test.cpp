@@ -610,3 +610,37 @@ TEST_F(DocumentEditTest, AGapNoNoteValueHoldsIsFilledWithRestsThatDo) {
     if (std::get<0>(s) >= 480) bar1.push_back(s);
   EXPECT_EQ(bar1, want);
 }
+
+TEST_F(DocumentEditTest, ADropReachingFarPastTheSongAddsTheBarsItNeedsAndFillsThem) {
+  Bars(300);
+  Tracks(2);
+  CEvent2* a = Put(0, 0, 0, 120, {{0, 3}});
+  CEvent2* b = Put(1, 0, 299 * 480 + 240, 120, {{1, 5}});
+  doc.SelectEvent(a, 0);
+  doc.SelectEvent(b, 0);
+  CDropData drop;
+  drop.SetData(CQVX20Doc::GetDataFormat(), doc.WriteSelectionData(0, 0));
+
+  CCapturingMessageBox boxes;
+  CQVX20Doc other;
+  ASSERT_TRUE(other.OnNewDocument());
+  other.SetInsertTick(480);
+  EXPECT_EQ(other.PasteData(&drop), 1);
+  EXPECT_EQ(other.GetTrackCount(), 2);  // the new track was accepted
+  EXPECT_EQ(other.GetBarCount(), 301);
+  for (int t = 0; t < 2; ++t) {
+    const CEventList& voice = *dynamic_cast<CTabTrack*>(other.GetTrack(t))->GetVoice(0);
+    std::vector<std::uint32_t> notes;
+    for (const auto& e : voice)
+      if (!e->IsRest()) notes.push_back(e->GetStartTick());
+    EXPECT_EQ(notes, (std::vector<std::uint32_t>{t == 0 ? 480u : 480u + 299 * 480 + 240})) << t;
+  }
+  // The second track's bars up to its note are filled, each found by the index.
+  const CEventList& voice = *dynamic_cast<CTabTrack*>(other.GetTrack(1))->GetVoice(0);
+  for (int bar = 1; bar < other.GetBarCount(); ++bar) {
+    const CBarInfo2& bb = *other.GetBars()[static_cast<std::size_t>(bar)];
+    const int first = bb.FindFirstEvent(1, 0);
+    ASSERT_GE(first, 0) << bar;
+    EXPECT_EQ(voice[static_cast<std::size_t>(first)]->GetStartTick(), bb.GetStartTick()) << bar;
+  }
+}
