@@ -34,7 +34,9 @@ const CComClassEntry kEntries[] = {
     QVX_CONTROL(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200),
     QVX_CONTROL_CLASS(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115, CQVXTool2Ctrl),
     QVX_CONTROL_CLASS(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200, CQVXTool3Ctrl),
-    QVX_CONTROL_CLASS(4, "QVXTool4", "QVXTools.4 Control", false, 500, 200, CQVXTool4Ctrl),
+    // The MIDI file player takes no value from a page (Filename asks the user), so lesson
+    // pages may host it too.
+    QVX_CONTROL_CLASS(4, "QVXTool4", "QVXTools.4 Control", true, 500, 200, CQVXTool4Ctrl),
     QVX_CONTROL_CLASS(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50, CQVXTool5Ctrl),
     QVX_CONTROL_CLASS(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50, CQVXTool6Ctrl),
     QVX_CONTROL_CLASS(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50, CQVXTool7Ctrl),

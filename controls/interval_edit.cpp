@@ -61,6 +61,7 @@ bool CIntervalEdit::event(QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      key->accept();
       OnChar('\t');
       return true;
     }
@@ -69,6 +70,7 @@ bool CIntervalEdit::event(QEvent* e) {
 }
 
 void CIntervalEdit::keyPressEvent(QKeyEvent* e) {
+  e->accept();  // the box takes every key, used or not
   if (e->key() == Qt::Key_Backspace) {
     OnChar('\b');
     return;
@@ -86,7 +88,7 @@ void CIntervalEdit::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_Delete: QLineEdit::keyPressEvent(e); return;
-    default: e->accept(); return;
+    default: return;
   }
 }
 

@@ -15,6 +15,9 @@ constexpr BYTE kNoteOff = 0x80;
 constexpr BYTE kNoteOn = 0x90;
 constexpr int kStaffSpacing = 150;
 constexpr char kNoteHead[] = "\xAF";
+// The music font centres its note heads on the baseline; the positions put the baseline
+// this far below the head's centre.
+constexpr int kNoteHeadRise = 140;
 // Diatonic step of each pitch class; a sharp shares its natural's place.
 constexpr std::array<int, 12> kDiatonicStep = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
 
@@ -74,7 +77,7 @@ void CMidiTrack::DrawBar(CDC& dc, const CMidiBar& bar, CPoint origin) const {
   auto note = std::lower_bound(m_notes.begin(), m_notes.end(), bar.GetStart(),
                                [](const CMidiFileEvent& n, std::int32_t t) { return n.m_tick < t; });
   for (; note != m_notes.end() && note->m_tick < bar.GetEnd(); ++note)
-    dc.TextOut(NoteHeadX(x, bar, note->m_tick), NoteHeadY(note->m_data1, y), kNoteHead);
+    dc.TextOut(NoteHeadX(x, bar, note->m_tick), NoteHeadY(note->m_data1, y) + kNoteHeadRise, kNoteHead);
 }
 
 std::vector<TapTiming> CompareTaps(const std::vector<DWORD>& noteTimes, const std::vector<DWORD>& tapTimes) {

@@ -1,5 +1,6 @@
 #include "controls/midi_player.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include "controls/midi_doc.h"
@@ -37,8 +38,9 @@ void CQVXTool4Ctrl::SetFilePicker(FilePicker picker) { gPicker = std::move(picke
 
 std::string CQVXTool4Ctrl::PickMidiFile(QWidget* parent) {
   if (gPicker) return gPicker(parent);
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), "Midi Files (*.mid);;All Files (*)")
-      .toStdString();
+  // Over the window the user works in: the control's own window may be off screen.
+  QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : parent;
+  return QFileDialog::getOpenFileName(owner, "Open", QString(), "Midi Files (*.mid);;All Files (*)").toStdString();
 }
 
 void CQVXTool4Ctrl::SetFilename() {

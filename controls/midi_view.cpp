@@ -175,7 +175,7 @@ void CMidiView::OnDraw(CDC& dc) {
         x += doc->GetBars()[b]->m_width;
         if (x > client.cx) break;
       }
-      DrawTaps(dc, m_position, y, client.cx);
+      if (!track->GetNotes().empty()) DrawTaps(dc, m_position, y, client.cx);
       ++row;
     }
   }

@@ -18,13 +18,13 @@ constexpr Button kButtons[] = {
     {Cmd::kLoops, "Loops"},               {Cmd::kRepeatsMenu, "Show the available repeats menu."},
 };
 
-QIcon Picture(UINT id) {
+QPixmap Picture(UINT id, const QColor& ink) {
   QPixmap pixmap(16, 15);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
+  p.setBrush(ink);
   auto triangle = [&](QPointF a, QPointF b, QPointF c) { p.drawPolygon(QPolygonF({a, b, c})); };
   switch (id) {
     case Cmd::kToStart:
@@ -43,11 +43,11 @@ QIcon Picture(UINT id) {
       p.drawLine(QPointF(8, 12), QPointF(11.5, 3));
       break;
     case Cmd::kLoops: {
-      p.setPen(QPen(Qt::black, 1.8));
+      p.setPen(QPen(ink, 1.8));
       p.setBrush(Qt::NoBrush);
       p.drawArc(QRectF(2.5, 2.5, 11, 10), 30 * 16, 300 * 16);
       p.setPen(Qt::NoPen);
-      p.setBrush(Qt::black);
+      p.setBrush(ink);
       triangle({10.5, 0.5}, {15, 4}, {10, 6});
       break;
     }
@@ -57,7 +57,13 @@ QIcon Picture(UINT id) {
       break;
     default: break;
   }
-  return QIcon(pixmap);
+  return pixmap;
+}
+
+QIcon Icon(UINT id) {
+  QIcon icon(Picture(id, Qt::black));
+  icon.addPixmap(Picture(id, QColor(160, 160, 160)), QIcon::Disabled);
+  return icon;
 }
 
 }  // namespace
@@ -70,7 +76,7 @@ bool LoadToolBar(QToolBar* bar, UINT resourceId) {
       bar->addSeparator();
       continue;
     }
-    QAction* action = bar->addAction(Picture(b.id), QString());
+    QAction* action = bar->addAction(Icon(b.id), QString());
     action->setData(b.id);
     action->setStatusTip(b.status);
     action->setToolTip(QString());  // the bar shows no tooltips

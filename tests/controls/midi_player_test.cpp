@@ -174,13 +174,15 @@ TEST(MidiViewGeometry, DrawBarDrawsItsStaffBarLineAndTheHeadsThatStartInIt) {
   const auto heads = dc.Find("TextOut");
   ASSERT_EQ(heads.size(), 2u);
   EXPECT_EQ(heads[0].text, "\xAF");
-  EXPECT_EQ(heads[0].points[0], CPoint(910, -1890));
-  EXPECT_EQ(heads[1].points[0], CPoint(910 + 1440, -1740));
+  // The font's heads sit on the baseline: middle C (-1890) and E (-1740) are drawn with the
+  // head's centre on the ledger line and on the staff's bottom line.
+  EXPECT_EQ(heads[0].points[0], CPoint(910, -1750));
+  EXPECT_EQ(heads[1].points[0], CPoint(910 + 1440, -1600));
   EXPECT_EQ(heads[0].state.textAlign & TA_BASELINE, TA_BASELINE);
   dc.Clear();
   doc.GetTracks()[0]->DrawBar(dc, *doc.GetBars()[1], CPoint(3950, -1000));
   ASSERT_EQ(dc.Find("TextOut").size(), 1u);
-  EXPECT_EQ(dc.Find("TextOut")[0].points[0], CPoint(3950 + 160, NoteHeadY(67, -1000)));
+  EXPECT_EQ(dc.Find("TextOut")[0].points[0], CPoint(3950 + 160, NoteHeadY(67, -1000) + 140));
 }
 
 TEST(TapTiming, EachTapAgainstTheNearestNoteStart) {

@@ -168,9 +168,12 @@ TEST_F(QuizFixture, KeysTypedIntoABoxAndTabMovesOn) {
   window->activateWindow();
   for (int i = 0; i < 20 && QApplication::activeWindow() != window; ++i) QApplication::processEvents();
   CIntervalEdit* box = quiz->GetBoxes()[1];
+  // As a page delivers them: not accepted until a window takes them.
   auto press = [&](QWidget* w, int key, const QString& text) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    down.setAccepted(false);
     QApplication::sendEvent(w, &down);
+    EXPECT_TRUE(down.isAccepted()) << key;
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &up);
   };

@@ -44,7 +44,7 @@ TEST(ModuleClassTable, ControlsPagesAndAutomationObjects) {
       {"QVXTOOLS1.QVXTool1Ctrl.1", "QVXTools.Fretboard Module", "QVXTools.Fretboard Module Property Page", true},
       {"QVXTOOLS1.QVXTool2Ctrl.1", "QVXTools.Fretboard", "QVXTools.Fretboard Property Page", true},
       {"QVXTOOLS1.QVXTool3Ctrl.1", "QVXTools.3 Control", "QVXTools.3 Property Page", false},
-      {"QVXTOOLS1.QVXTool4Ctrl.1", "QVXTools.4 Control", "QVXTools.4 Property Page", false},
+      {"QVXTOOLS1.QVXTool4Ctrl.1", "QVXTools.4 Control", "QVXTools.4 Property Page", true},
       {"QVXTOOLS1.QVXTool5Ctrl.1", "QVXTools.5 Control", "QVXTools.5 Property Page", false},
       {"QVXTOOLS1.QVXTool6Ctrl.1", "QVXTools.6 Control", "QVXTools.6 Property Page", false},
       {"QVXTOOLS1.QVXTool7Ctrl.1", "QVXTools.7 Control", "QVXTools.7 Property Page", false},
@@ -104,14 +104,15 @@ TEST_F(StoreFixture, RegisterTwiceThenUnregisterLeavesNothing) {
   EXPECT_EQ(UnregisterServer(), S_OK);
 }
 
-// The safe controls join both categories; the others none.
+// The safe controls join both categories; the others none. The MIDI file player is among
+// them, so that lesson pages can host it.
 TEST_F(StoreFixture, CategoriesOfTheSafeControlsOnly) {
   CRegistrationStore store(path);
   const CComClassTable& t = ClassTable();
   for (int n = 1; n <= 10; ++n) {
     const CComClassEntry* c = FindClassEntry(t, ids::kControls[n - 1].control);
     ASSERT_TRUE(UpdateRegistry(store, *c, true));
-    bool safe = n == 1 || n == 2 || n == 8 || n == 9;
+    bool safe = n == 1 || n == 2 || n == 4 || n == 8 || n == 9;
     EXPECT_EQ(store.ImplementsCategory(c->clsid, kCatidSafeForScripting), safe) << n;
     EXPECT_EQ(store.ImplementsCategory(c->clsid, kCatidSafeForInitializing), safe) << n;
     auto rec = store.FindClass(c->clsid);
