@@ -4,24 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-bool IsOwnObject(const char* path) {
+bool IsOwnObject(const std::string& path) {
   // Directories end in '/'; '#' and '$' start the file's own records, "::" its storage.
-  std::size_t n = std::strlen(path);
-  if (n < 2 || path[0] != '/' || path[n - 1] == '/') return false;
+  if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
   return path[1] != '#' && path[1] != '$';
-}
-
-int Collect(chmFile*, chmUnitInfo* ui, void* context) {
-  if (IsOwnObject(ui->path)) static_cast<std::vector<std::string>*>(context)->push_back(ui->path);
-  return CHM_ENUMERATOR_CONTINUE;
 }
 }  // namespace
 
@@ -31,14 +20,22 @@ CChmFile::~CChmFile() { Close(); }
 
 bool CChmFile::Open(const std::string& path) {
   Close();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  if (!m_directory.Load(path)) {
+    m_damaged = true;
+    return false;
+  }
   m_file = chm_open(path.c_str());
+  m_damaged = m_file == nullptr;
   return m_file != nullptr;
 }
 
 void CChmFile::Close() {
   if (m_file) chm_close(m_file);
   m_file = nullptr;
-  m_lowerNames.reset();
+  m_directory = CChmDirectory();
+  m_damaged = false;
 }
 
 std::string CChmFile::NormalizePath(std::string_view path) {
@@ -67,22 +64,23 @@ std::string CChmFile::Resolve(std::string_view path) const {
   std::string wanted = NormalizePath(path);
   // The file's own records ("#SYSTEM", "$OBJINST", ...) are not topics.
   if (wanted.size() > CHM_MAX_PATHLEN || wanted.size() < 2 || wanted[1] == '#' || wanted[1] == '$') return {};
-  chmUnitInfo ui{};
-  if (chm_resolve_object(m_file, wanted.c_str(), &ui) == CHM_RESOLVE_SUCCESS) return wanted;
-  if (!m_lowerNames) {
-    m_lowerNames = std::make_unique<std::map<std::string, std::string>>();
-    for (const std::string& name : Files()) m_lowerNames->emplace(Lower(name), name);
-  }
-  auto it = m_lowerNames->find(Lower(wanted));
-  return it == m_lowerNames->end() ? std::string() : it->second;
+  if (m_directory.Find(wanted)) return wanted;
+  std::string stored = m_directory.FindIgnoringCase(wanted);
+  return IsOwnObject(stored) ? stored : std::string();
 }
 
 bool CChmFile::Contains(std::string_view path) const { return !Resolve(path).empty(); }
 
 bool CChmFile::ReadObject(const std::string& name, std::string& out) const {
+  // The directory read at opening names the object: chmlib's own look-up is not used.
+  const ChmEntry* entry = m_file ? m_directory.Find(name) : nullptr;
+  if (!entry || entry->length > kMaxObjectSize || name.size() > CHM_MAX_PATHLEN) return false;
+  if (entry->section != CHM_UNCOMPRESSED && entry->section != CHM_COMPRESSED) return false;
   chmUnitInfo ui{};
-  if (!m_file || chm_resolve_object(m_file, name.c_str(), &ui) != CHM_RESOLVE_SUCCESS) return false;
-  if (ui.length > kMaxObjectSize) return false;
+  ui.start = entry->offset;
+  ui.length = entry->length;
+  ui.space = static_cast<int>(entry->section);
+  std::memcpy(ui.path, name.c_str(), name.size() + 1);
   std::string data(static_cast<std::size_t>(ui.length), '\0');
   if (ui.length > 0) {
     LONGINT64 got = chm_retrieve_object(m_file, &ui, reinterpret_cast<unsigned char*>(data.data()), 0,
@@ -100,7 +98,9 @@ bool CChmFile::Read(std::string_view path, std::string& out) const {
 
 std::vector<std::string> CChmFile::Files() const {
   std::vector<std::string> names;
-  if (m_file) chm_enumerate(m_file, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, Collect, &names);
+  if (!m_file) return names;
+  for (const auto& [name, entry] : m_directory.Entries())
+    if (IsOwnObject(name)) names.push_back(name);
   return names;
 }
 

@@ -2,11 +2,11 @@
 // A compiled HTML help file (lessons ".pqn"/".chm", the help file), read with chmlib.
 // Paths inside the file start with '/'; lookups accept backslashes and fall back to a
 // case-insensitive match, since the pages were written on a case-insensitive system.
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/web/chm_directory.h"
 
 struct chmFile;
 
@@ -20,8 +20,11 @@ public:
   CChmFile(const CChmFile&) = delete;
   CChmFile& operator=(const CChmFile&) = delete;
 
-  // False when the file is missing or is no compiled help file.
+  // False when the file is missing or is no compiled help file; the directory is read and
+  // checked first, so a damaged file is refused before chmlib reads it.
   bool Open(const std::string& path);
+  // Whether the last Open found a file that is damaged (not merely missing).
+  bool IsDamaged() const { return m_damaged; }
   bool IsOpen() const { return m_file != nullptr; }
   void Close();
 
@@ -43,5 +46,6 @@ private:
   // The whole object stored under name; false when it is missing, too large or unreadable.
   bool ReadObject(const std::string& name, std::string& out) const;
   chmFile* m_file = nullptr;
-  mutable std::unique_ptr<std::map<std::string, std::string>> m_lowerNames;  // built on first miss
+  CChmDirectory m_directory;
+  bool m_damaged = false;
 };

@@ -112,6 +112,12 @@ QByteArray StoreMimeType(std::string_view path, std::string_view body) {
   return type;
 }
 
+QByteArray DamagedLessonPage(const std::string& file) {
+  const QString name = QFileInfo(QString::fromStdString(file)).fileName().toHtmlEscaped();
+  const QString text = QString::fromUtf8(kDamagedLessonText).arg(name);
+  return ("<html><head><title>" + text + "</title></head><body><p>" + text + "</p></body></html>").toUtf8();
+}
+
 StoreReply ServeStoreRequest(const QUrl& url, const QUrl& initiator) {
   StoreReply reply;
   std::string id = url.host().toStdString();
@@ -125,6 +131,11 @@ StoreReply ServeStoreRequest(const QUrl& url, const QUrl& initiator) {
   CChmFile chm;
   if (!chm.Open(file)) {
     reply.status = StoreReply::Status::Failed;
+    // A damaged file is refused with a page that says so.
+    if (chm.IsDamaged()) {
+      reply.mimeType = "text/html;charset=utf-8";
+      reply.body = DamagedLessonPage(file);
+    }
     return reply;
   }
   std::string path = CChmFile::NormalizePath(url.path().toStdString());

@@ -37,8 +37,14 @@ QUrl StoreUrl(const std::string& file, std::string_view topic);
 // addresses and typed text (the empty text gives an empty page).
 QUrl EngineUrlForAddress(const QString& address);
 
+// What a damaged lesson file shows in place of its pages (%1: the file's name).
+inline constexpr const char* kDamagedLessonText = "The lesson file %1 is damaged and cannot be shown.";
+// The page with that text.
+QByteArray DamagedLessonPage(const std::string& file);
+
 // Serves a store-scheme request: the topic from its file, its default topic for the file's
-// root, refused when the page that asks belongs to another origin.
+// root, refused when the page that asks belongs to another origin; a damaged file fails
+// with a page that says so.
 StoreReply ServeStoreRequest(const QUrl& url, const QUrl& initiator);
 
 // The MIME type for an internal path; HTML that declares no charset is read as Windows-1252.

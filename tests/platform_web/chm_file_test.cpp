@@ -82,3 +82,63 @@ TEST_F(ChmFileTest, DamagedCopiesFailWithoutACrash) {
   EXPECT_FALSE(missing.Read("/StartPage.htm", body));
   EXPECT_EQ(missing.DefaultTopic(), "");
 }
+
+namespace {
+void PutU32(QByteArray& b, qsizetype at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::uint32_t GetU32(const QByteArray& b, qsizetype at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+}  // namespace
+
+TEST_F(ChmFileTest, DamagedDirectoriesAreRefusedBeforeChmlibReadsThem) {
+  QFile f(fixture.path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray whole = f.readAll();
+  // The directory header follows the file header; its chunks follow it.
+  const qsizetype dir = GetU32(whole, 0x48);
+  ASSERT_EQ(whole.mid(dir, 4), "ITSP");
+  const qsizetype firstChunk = dir + GetU32(whole, dir + 8);
+  ASSERT_EQ(whole.mid(firstChunk, 4), "PMGL");
+  struct Patch {
+    qsizetype at;
+    std::uint32_t value;
+  };
+  const struct {
+    const char* name;
+    std::vector<Patch> patches;
+    qsizetype keep;
+  } cases[] = {
+      {"a listing chunk that names itself as the next", {{firstChunk + 0x10, 0}}, whole.size()},
+      {"a chunk size of 1.2 GB in a short file", {{dir + 0x10, 0x48000000u}}, 242},
+      {"a chunk size of 1.2 GB", {{dir + 0x10, 0x48000000u}}, whole.size()},
+      {"more chunks than the directory holds", {{dir + 0x2C, 0x10000u}}, whole.size()},
+      {"an index root past the chunks", {{dir + 0x1C, 7}}, whole.size()},
+      {"a directory past the end of the file", {{0x50, 0x7FFFFFF0u}}, whole.size()},
+  };
+  for (const auto& c : cases) {
+    QByteArray bytes = whole;
+    for (const Patch& p : c.patches) PutU32(bytes, p.at, p.value);
+    bytes = bytes.left(c.keep);
+    const QString path = fixture.folder + "/damaged.chm";
+    ChmFixture::Write(path, bytes);
+    CChmFile chm;
+    EXPECT_FALSE(chm.Open(path.toStdString())) << c.name;
+    EXPECT_TRUE(chm.IsDamaged()) << c.name;
+    EXPECT_FALSE(chm.Contains("/no such page.htm")) << c.name;
+    EXPECT_TRUE(chm.Files().empty()) << c.name;
+  }
+
+  // The sound file opens, and finds a page under another case through the directory.
+  CChmFile chm;
+  ASSERT_TRUE(chm.Open(fixture.Path()));
+  EXPECT_FALSE(chm.IsDamaged());
+  EXPECT_TRUE(chm.Contains("/STARTPAGE.HTM"));
+  EXPECT_FALSE(chm.Contains("/no such page.htm"));
+  std::string body;
+  EXPECT_TRUE(chm.Read("/images/DOT.svg", body));
+  EXPECT_NE(body.find("<svg"), std::string::npos);
+}

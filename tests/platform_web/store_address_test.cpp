@@ -134,8 +134,10 @@ TEST(StoreRequest, ServesTheFileToItselfOnly) {
   StoreReply root = ServeStoreRequest(start.resolved(QUrl("/")), QUrl());
   EXPECT_EQ(root.status, Status::Redirect);
   EXPECT_EQ(root.redirect, start.resolved(QUrl("/html/Page.htm")));
-  // A damaged copy fails.
+  // A damaged copy fails, with a page that says so.
   ChmFixture::Write(fixture.folder + "/cut.pqn", QByteArray(100, 'I'));
-  EXPECT_EQ(ServeStoreRequest(StoreUrl((fixture.folder + "/cut.pqn").toStdString(), "/StartPage.htm"), QUrl()).status,
-            Status::Failed);
+  StoreReply cut = ServeStoreRequest(StoreUrl((fixture.folder + "/cut.pqn").toStdString(), "/StartPage.htm"), QUrl());
+  EXPECT_EQ(cut.status, Status::Failed);
+  EXPECT_EQ(cut.mimeType, "text/html;charset=utf-8");
+  EXPECT_TRUE(cut.body.contains("The lesson file cut.pqn is damaged and cannot be shown.")) << cut.body.toStdString();
 }

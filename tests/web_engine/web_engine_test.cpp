@@ -136,7 +136,9 @@ TEST_F(WebEngineTest, DamagedLessonsMissingTopicsAndOtherFilesFail) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(in.readAll().left(600));
   out.close();
-  EXPECT_FALSE(WaitForLoad([&] { browser.Navigate("mk:@MSITStore:" + cut + "::/StartPage.htm"); }));
+  // A damaged lesson shows a page that says so, in place of its own.
+  ASSERT_TRUE(WaitForLoad([&] { browser.Navigate("mk:@MSITStore:" + cut + "::/StartPage.htm"); }));
+  EXPECT_EQ(View()->title(), "The lesson file cut.pqn is damaged and cannot be shown.");
   EXPECT_FALSE(WaitForLoad([&] { browser.Navigate(Address("no such page.htm")); }));
   // A page of one file cannot fetch from another file the program opened.
   ASSERT_TRUE(WaitForLoad([&] { browser.Navigate(Address("StartPage.htm")); }));

@@ -25,6 +25,8 @@ public:
 
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     StoreReply reply = m_source->Serve(job->requestUrl(), job->initiator());
+    // A failure with a page of its own shows that page.
+    if (reply.status == StoreReply::Status::Failed && !reply.body.isEmpty()) reply.status = StoreReply::Status::Ok;
     switch (reply.status) {
       case StoreReply::Status::Ok: {
         auto* buffer = new QBuffer(job);
