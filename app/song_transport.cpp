@@ -71,7 +71,7 @@ void CSongTransport::Play() {
   if (m_doc.IsPlaying()) {
     m_doc.SetPlaying(FALSE);
     m_midi.ResetOutput(player);
-    if (IScorePlaybackView* view = ScoreView()) view->ErasePlayCursor();
+    EraseLitNotes();
     return;
   }
   // Another song that played loses the output: its flag and cursor go with it.
@@ -97,14 +97,20 @@ void CSongTransport::Play() {
 
 void CSongTransport::Stop() {
   if (CMidiOutput* out = Output()) out->Stop();
-  if (IScorePlaybackView* view = ScoreView()) view->ErasePlayCursor();
+  EraseLitNotes();
   m_doc.SetPlaying(FALSE);
   m_doc.UpdateAllViews(nullptr, UpdateHint::Transport);
 }
 
 void CSongTransport::OnPlaybackDone() {
   m_doc.SetPlaying(FALSE);
+  EraseLitNotes();
+}
+
+void CSongTransport::EraseLitNotes() {
   if (IScorePlaybackView* view = ScoreView()) view->ErasePlayCursor();
+  // Notes cut off by the stop send no end: their markers would stay.
+  if (auto* fret = dynamic_cast<IFretPlaybackView*>(m_doc.FindView("CFretView"))) fret->EraseNoteMarkers();
 }
 
 void CSongTransport::Rewind() {

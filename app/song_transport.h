@@ -54,6 +54,8 @@ private:
   IScorePlaybackView* ScoreView() const;
   // Registers the song, and the song window of view, as the one that plays.
   void Register(IScorePlaybackView* view);
+  // The play cursor and every note still lit, in the score view and on the fretboard pane.
+  void EraseLitNotes();
   CMidiOutput* Output() const;
 
   CQVX20Doc& m_doc;

@@ -175,7 +175,15 @@ void CFretView::ShowNoteMarker(CNote2* note, bool show) {
   const int fret = note->GetFret();
   const unsigned char glyph = m_hand == 1 ? note->GetRightFingerGlyph() : note->GetLeftFingerGlyph();
   const int sprite = FretMarkerSprite(glyph, fret == 0, m_hand);
-  m_neck->DrawSprite(std::min(note->GetString(), 5), std::clamp(fret, 0, 24), show, sprite);
+  const std::pair<int, int> cell(std::min(note->GetString(), 5), std::clamp(fret, 0, 24));
+  if (show) m_lit.insert(cell);
+  else m_lit.erase(cell);
+  m_neck->DrawSprite(cell.first, cell.second, show, sprite);
+}
+
+void CFretView::EraseNoteMarkers() {
+  for (const auto& [string, fret] : m_lit) m_neck->DrawSprite(string, fret, false, 0);
+  m_lit.clear();
 }
 
 void CFretView::ShowEventNotes(CEvent2* event, int selectedOnly) {

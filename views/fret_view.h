@@ -5,6 +5,7 @@
 // the cell whose fingering the keys set. Playback and selections show their notes on it.
 #include <QPointer>
 #include <array>
+#include <set>
 
 #include "platform/ui/view.h"
 #include "views/playback_views.h"
@@ -42,6 +43,7 @@ public:
   // The document put in (add) or took out a note at the cell.
   void UpdateNoteCount(int string, int fret, const CString& text, bool add);
   void ShowNoteMarker(CNote2* note, bool show) override;
+  void EraseNoteMarkers() override;
   // Markers of the event's notes (its selected ones when selectedOnly) with their fingering.
   virtual void ShowEventNotes(CEvent2* event, int selectedOnly);
   void InvalidateFretboard();
@@ -81,6 +83,7 @@ private:
   bool InsertCell(int string, int fret, bool advance);
 
   int m_pressedNote = 0;  // the note the last press sounded
+  std::set<std::pair<int, int>> m_lit;  // (string, fret) of the notes shown sounding
   CModuleFretWnd* m_neck = nullptr;
   QPushButton* m_buttons[4] = {};
   int m_hand = 0;

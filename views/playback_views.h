@@ -22,4 +22,6 @@ class IFretPlaybackView {
 public:
   virtual ~IFretPlaybackView() = default;
   virtual void ShowNoteMarker(CNote2* note, bool sounding) = 0;
+  // Playback stopped or ended: the markers of notes still shown sounding go.
+  virtual void EraseNoteMarkers() = 0;
 };

@@ -45,7 +45,9 @@ public:
   void CloseParentFrame() override {}
   void DetachDocument() override {}
   void ShowNoteMarker(CNote2* note, bool sounding) override { marks.push_back({note, sounding}); }
+  void EraseNoteMarkers() override { ++erased; }
   std::vector<std::pair<CNote2*, bool>> marks;
+  int erased = 0;
 };
 
 class Host : public ITransportHost {
@@ -193,6 +195,7 @@ TEST_F(SongTransportTest, StopWhileIdleClosesTheDeviceAndSendsTheTransportHint) 
   EXPECT_FALSE(song.doc.IsPlaying());
   EXPECT_EQ(song.score.hints, (std::vector<LPARAM>{static_cast<LPARAM>(UpdateHint::Transport)}));
   EXPECT_EQ(song.score.erased, 1);
+  EXPECT_EQ(song.fret.erased, 1);
 }
 
 TEST_F(SongTransportTest, PositionsLightNotesMoveTheCursorAndDropNotesThatAreGone) {

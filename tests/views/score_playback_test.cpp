@@ -22,7 +22,10 @@
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
+#include "views/fret_view.h"
+#include "views/module_fret_wnd.h"
 #include "views/score_view.h"
+#include "midi/midi_event.h"
 #include "views/song_fixture_support.h"
 #include "views/song_printing.h"
 
@@ -130,6 +133,32 @@ TEST_F(ScorePlaybackTest, TheViewFollowsNotesAndBeatsAndStopsClean) {
   doc->OnStop();
   EXPECT_EQ(view->GetPlayCursorX(), CQVX20View::kNoPlayCursor);
   EXPECT_FALSE(far->IsSounding());
+}
+
+TEST_F(ScorePlaybackTest, NotesCutOffByStopOrTheEndLeaveNoMarkerOnTheFretboard) {
+  BuildFixtureSong(*doc, 4, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  auto* pane = dynamic_cast<CFretView*>(doc->FindFretView());
+  ASSERT_NE(pane, nullptr);
+  std::vector<CNote2*> notes;
+  for (const auto& e : *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))
+    if (!e->IsRest() && notes.size() < 2) notes.push_back(e->GetNoteAt(0));
+  ASSERT_EQ(notes.size(), 2u);
+  auto lit = [&](const CNote2* n) { return pane->GetNeck()->GetShownSprite(n->GetString(), n->GetFret()) != -1; };
+  const DWORD start = PositionWord::Note(0, 0, 0, true), end = PositionWord::Note(0, 0, 0, false);
+  // A note that ends goes out by itself; the one sounding when playback stops goes with the stop.
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stop" : "end of the song");
+    doc->OnPlaybackPosition(start, notes[0]->GetSerial());
+    doc->OnPlaybackPosition(start, notes[1]->GetSerial());
+    doc->OnPlaybackPosition(end, notes[0]->GetSerial());
+    EXPECT_FALSE(lit(notes[0]));
+    EXPECT_TRUE(lit(notes[1]));
+    if (stop) doc->OnStop();
+    else doc->OnPlaybackDone();
+    EXPECT_FALSE(lit(notes[1]));
+    EXPECT_FALSE(notes[1]->IsSounding());
+  }
 }
 
 // Printing from the song window puts every page into the file: QVX_PRINT_PDF names a copy
