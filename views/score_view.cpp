@@ -36,7 +36,6 @@ constexpr unsigned char kTrebleClef = 178;
 constexpr int kClefX = 220, kTabLettersX = 350;
 constexpr int kMinZoom = 10, kMaxZoom = 1000;
 constexpr int kCaretScrollLeft = 40;  // pixels: a caret nearer the left edge pages back
-constexpr int kNotesHintTop = 25;     // pixels the notes hint leaves alone at the top
 constexpr int kNameStrip = 60;        // pixels of the track-name strip
 constexpr int kWheelStep = 120;
 
@@ -399,7 +398,6 @@ void CQVX20View::SelectPlayRegion(int left, int top, int right, int bottom, bool
 
 CRect CQVX20View::HintRegion(LPARAM hint, CSize client, int nameRight) {
   switch (static_cast<UpdateHint>(hint)) {
-    case UpdateHint::Notes: return CRect(0, kNotesHintTop, client.cx, client.cy);
     // The names are drawn from x = 200 twips on and may reach past the marker strip.
     case UpdateHint::CurrentTrack: return CRect(0, 0, std::max(kNameStrip, nameRight), client.cy);
     default: return CRect(0, 0, client.cx, client.cy);

@@ -463,6 +463,25 @@ TEST_F(ScoreEditTest, OutsideEditingKeysInTheScoreAndThePaneLeaveTheSongAlone) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(ScoreEditTest, ASelectedNoteHighAboveTheStaffIsRedrawnWhole) {
+  BuildFixtureSong(*doc, 8, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  view->grab();
+  // The highest note of the first two bars: its head stands near the top of the view.
+  CEvent2* high = nullptr;
+  for (const auto& e : *dynamic_cast<CTabTrack*>(doc->GetTrack(0))->GetVoice(0))
+    if (!e->IsRest() && e->GetBarIndex() < 2 &&
+        (!high || e->GetNoteAt(0)->GetMidiNote() > high->GetNoteAt(0)->GetMidiNote()))
+      high = e.get();
+  ASSERT_NE(high, nullptr);
+  doc->SelectEvent(high, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::Notes);
+  const QImage notesHint = view->grab().toImage();
+  view->Invalidate();
+  const QImage whole = view->grab().toImage();
+  EXPECT_TRUE(notesHint == whole) << "the notes hint left part of the picture as it was";
+}
+
 TEST_F(ScoreEditTest, DeleteAcrossBarsKeepsTheHeadings) {
   for (int bar = 0; bar < 3; ++bar) {
     doc->SetInsertTick(bar * 1920);

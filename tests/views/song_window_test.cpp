@@ -416,7 +416,7 @@ TEST_F(SongWindowTest, ZoomStepsAndHintRegions) {
     UpdateHint hint;
     int nameRight;
     CRect region;
-  } cases[] = {{UpdateHint::Transport, 0, {0, 0, 800, 500}},   {UpdateHint::Notes, 0, {0, 25, 800, 500}},
+  } cases[] = {{UpdateHint::Transport, 0, {0, 0, 800, 500}},   {UpdateHint::Notes, 0, {0, 0, 800, 500}},
                {UpdateHint::CurrentTrack, 0, {0, 0, 60, 500}}, {UpdateHint::CurrentTrack, 140, {0, 0, 140, 500}},
                {UpdateHint::RedrawAll, 0, {0, 0, 800, 500}},   {UpdateHint::Editing, 0, {0, 0, 800, 500}}};
   for (const Case& c : cases)
