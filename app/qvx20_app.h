@@ -59,7 +59,7 @@ public:
   // The help file's topic for the help context (33009 of the browser gives 0x840).
   static CString HelpTopic(unsigned context);
   // Shows the topic of "QVX20.chm" for the context in the help window.
-  virtual void WinHelp(unsigned context, UINT command);
+  void WinHelp(unsigned context, UINT command) override;
   // The tip of the day, with no parent (command 120).
   void OnTipOfTheDay();
   bool IsFileNewGuardSet() const { return m_fileNewGuard != 0; }

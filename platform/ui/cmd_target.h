@@ -11,6 +11,11 @@
 #include "platform/core/object.h"
 #include "platform/core/types.h"
 
+// The framework's help commands: help finder, context help (Shift+F1), help (F1), default
+// help. Frames' help contexts are this base plus the frame's resource id.
+constexpr UINT ID_HELP_FINDER = 0xE143, ID_CONTEXT_HELP = 0xE145, ID_HELP = 0xE146, ID_DEFAULT_HELP = 0xE147;
+constexpr unsigned HID_BASE_RESOURCE = 0x20000;
+
 // The state a command's update handler sets on its menu item or button.
 class CCmdUI {
 public:

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,6 +91,10 @@ std::vector<CView*> CFrameWnd::GetViews() const {
   return out;
 }
 
+void CFrameWnd::OnHelp() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(GetHelpContext(), 0);
+}
+
 void CFrameWnd::OnClose() {
   CDocument* doc = GetActiveDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
@@ -127,6 +132,7 @@ CMDIChildWnd::CMDIChildWnd() : CFrameWnd(nullptr) {}
 bool CMDIChildWnd::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext& context) {
   m_mdiFrame = mainFrame;
   m_menuId = menuId;
+  m_nIDHelp = menuId;
   if (!OnCreateClient(context)) return false;
   m_subWindow = new QMdiSubWindow;
   m_subWindow->setWidget(this);
@@ -235,6 +241,15 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(nullptr), m_mdiArea(new QMdiArea(this))
     if (sub) sub->installEventFilter(filter);
     OnChildActivated(sub ? dynamic_cast<CMDIChildWnd*>(sub->widget()) : nullptr);
   });
+  // The framework's help: the active frame's context, or the help file's default topic.
+  m_commandMap.On(ID_HELP, [this] { GetActiveFrame()->OnHelp(); });
+  m_commandMap.On(ID_CONTEXT_HELP, [this] { GetActiveFrame()->OnHelp(); });
+  m_commandMap.On(ID_HELP_FINDER, [] {
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(0, 0);
+  });
+  m_commandMap.On(ID_DEFAULT_HELP, [] {
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(0, 0);
+  });
   m_idleTimer.setInterval(250);
   connect(&m_idleTimer, &QTimer::timeout, this, [this] { OnIdleUpdate(); });
   m_idleTimer.start();
@@ -248,6 +263,7 @@ CMDIFrameWnd::~CMDIFrameWnd() {
 
 bool CMDIFrameWnd::LoadFrame(UINT resourceId) {
   m_menuId = resourceId;
+  m_nIDHelp = resourceId;
   m_baseTitle = AfxLoadString(resourceId);
   if (m_baseTitle.empty()) m_baseTitle = "QVX20";
   SetMenuResource(resourceId);
@@ -388,6 +404,14 @@ void CMDIFrameWnd::DestroyFrame() {
 void CMDIFrameWnd::showEvent(QShowEvent* event) {
   CFrameWnd::showEvent(event);
   for (CMDIChildWnd* child : GetChildFrames()) child->PlaceInArea();
+}
+
+void CMDIFrameWnd::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+    SendCommand(event->modifiers() & Qt::ShiftModifier ? ID_CONTEXT_HELP : ID_HELP);
+    return;
+  }
+  CFrameWnd::keyPressEvent(event);
 }
 
 void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {

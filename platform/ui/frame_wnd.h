@@ -65,6 +65,11 @@ public:
   void InitialUpdateViews();
   std::vector<CView*> GetViews() const;
 
+  // The frame's help (F1 with no other taker): the application's help for the frame's
+  // context, the help base plus its resource id.
+  virtual void OnHelp();
+  unsigned GetHelpContext() const { return HID_BASE_RESOURCE + m_nIDHelp; }
+
   virtual void OnUpdateFrameTitle() {}
   virtual void RecalcLayout() {}
   // The idle update of the frame's own bars; the main frame calls it for its children.
@@ -78,6 +83,7 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   bool m_destroying = false;
+  UINT m_nIDHelp = 0;  // the resource the frame was loaded from
 
 private:
   // A guarded pointer: a pane deleted with its views (the side pane's) never leaves it dangling.
@@ -169,6 +175,8 @@ protected:
   void dropEvent(QDropEvent* event) override;
   // Children made while the frame was hidden get their places once it shows.
   void showEvent(QShowEvent* event) override;
+  // F1 and Shift+F1 that no window took: the framework's help commands.
+  void keyPressEvent(QKeyEvent* event) override;
   virtual void OnChildActivated(CMDIChildWnd* child);
 
 private:

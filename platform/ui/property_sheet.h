@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/bytestring.h"
+#include "platform/ui/cmd_target.h"
 #include "platform/ui/dialog.h"
 
 class CPropertySheet;
@@ -16,7 +17,6 @@ class QPushButton;
 class QTabWidget;
 
 constexpr UINT ID_APPLY_NOW = 0x3021;
-constexpr UINT ID_HELP = 0xE146;
 
 class CPropertyPage : public CDialog {
 public:

@@ -73,6 +73,10 @@ public:
   void RemoveFromRecentFileList(const CString& path);
   const std::vector<CString>& GetRecentFiles() const { return m_recent; }
 
+  // Shows the help file's topic for a help context (the framework's help commands come
+  // here); nothing by default.
+  virtual void WinHelp(unsigned context, UINT command) {}
+
   // The running program's full path.
   CString GetModuleFileName() const;
 

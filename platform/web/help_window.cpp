@@ -24,7 +24,8 @@ bool ShowHelpTopic(const QString& helpFile, const QString& topic) {
     layout->setContentsMargins(0, 0, 0, 0);
     g_browser = new CWebBrowser(g_window);
     layout->addWidget(g_browser);
-    g_browser->Create();
+    // The help viewer has no page menu of its own (no reload, source or saving of topics).
+    if (g_browser->Create()) g_browser->GetControl()->Widget()->setContextMenuPolicy(Qt::PreventContextMenu);
   }
   QString address = QStringLiteral("mk:@MSITStore:%1::/%2").arg(info.absoluteFilePath(), topic);
   g_browser->Navigate(address);

@@ -1,9 +1,10 @@
 // The main window and its song windows: activation and the main title, where new windows
-// go, the File menu's recent files.
+// go, the File menu's recent files, help by F1.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,10 +17,13 @@
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
+#include "fake_web_engine.h"
 #include "model/document.h"
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
+#include "platform/web/help_window.h"
+#include "platform/web/web_browser.h"
 
 namespace {
 class MainWindowTest : public ::testing::Test {
@@ -96,7 +100,15 @@ protected:
     return false;
   }
 
+  // F1 where no window takes it: at the main window itself.
+  void PressF1(QWidget* at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, modifiers);
+    QApplication::sendEvent(at, &press);
+  }
+  QString HelpShown() { return GetHelpBrowser() ? GetHelpBrowser()->GetLastUrl().path() : QString("(none)"); }
+
   QTemporaryDir dir;
+  FakeWebEngine web;
   int activations = 0;  // changes of the active song window
   std::unique_ptr<CQVX20App> app;
   std::shared_ptr<CCaptureMidiDriver> midi = std::make_shared<CCaptureMidiDriver>(std::vector<MidiOutCaps>(1));
@@ -218,4 +230,27 @@ TEST_F(MainWindowTest, ASongNamedOnTheCommandLineIsPlacedInsideTheRestoredMainWi
   QApplication::processEvents();
   Open(song);
   ExpectAllInside();
+}
+
+TEST_F(MainWindowTest, F1ShowsTheHelpOfTheActiveFrameWithoutTheEnginesPageMenu) {
+  gProgramDir = (QCoreApplication::applicationDirPath() + "/../app/").toStdString();
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(gProgramDir + "QVX20.chm"))) << "the help file is built beside the program";
+  ASSERT_EQ(Frame().GetChildFrames().size(), 0u);
+  // No song open: the help file's default topic.
+  PressF1(&Frame());
+  ASSERT_NE(GetHelpBrowser(), nullptr);
+  EXPECT_EQ(HelpShown(), "/");
+  EXPECT_EQ(GetHelpBrowser()->GetControl()->Widget()->contextMenuPolicy(), Qt::PreventContextMenu);
+  // Shift+F1 and the help finder likewise, with no song.
+  for (UINT id : {ID_CONTEXT_HELP, ID_HELP_FINDER, ID_DEFAULT_HELP}) {
+    GetHelpBrowser()->Navigate("about:blank");
+    Frame().SendCommand(id);
+    EXPECT_EQ(HelpShown(), "/") << id;
+  }
+  // A song window's help is the score's topic, from wherever F1 reaches the main window.
+  Open(SaveSong("a.gxw"));
+  PressF1(&Frame());
+  EXPECT_EQ(HelpShown(), "/html/scroll_view.htm");
+  GetHelpBrowser()->window()->close();
+  QApplication::processEvents();
 }
