@@ -1,6 +1,7 @@
 // The module's classes: ten controls with their property pages, and two automation objects.
 #include "controls/class_ids.h"
 #include "controls/midi_player.h"
+#include "controls/interactive_fretboard.h"
 #include "controls/placeholder_controls.h"
 #include "controls/scale_fretboard.h"
 #include "controls/scale_note.h"
@@ -40,7 +41,7 @@ const CComClassEntry kEntries[] = {
     QVX_CONTROL_CLASS(5, "QVXTool5", "QVXTools.5 Control", false, 100, 50, CQVXTool5Ctrl),
     QVX_CONTROL_CLASS(6, "QVXTool6", "QVXTools.6 Control", false, 100, 50, CQVXTool6Ctrl),
     QVX_CONTROL_CLASS(7, "QVXTool7", "QVXTools.7 Control", false, 100, 50, CQVXTool7Ctrl),
-    QVX_CONTROL(8, "QVXTool8", "QVXTools.Fretboard2 Control", true, 175, 100),
+    QVX_CONTROL_CLASS(8, "QVXTool8", "QVXTools.Fretboard2 Control", true, 175, 100, CQVXTool8Ctrl),
     QVX_CONTROL_CLASS(9, "QVXTool9", "QVXTools.Scale Name", true, 175, 60, CQVXTool9Ctrl),
     QVX_CONTROL_CLASS(10, "QVXTools10", "QVXTools.10 Control", false, 100, 50, CQVXTools10Ctrl),
     QVX_PAGE(1, "QVXTool1", "QVXTools.Fretboard Module Property Page"),

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -33,6 +34,40 @@ void CControlWnd::resizeEvent(QResizeEvent*) { m_control.OnSize(width(), height(
 void CControlWnd::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) m_control.OnKeyUp(VirtualKeyOf(event->key()));
   QWidget::keyReleaseEvent(event);
+}
+
+void CControlWnd::keyPressEvent(QKeyEvent* event) {
+  m_control.OnKeyDown(VirtualKeyOf(event->key()));
+  QWidget::keyPressEvent(event);
+}
+
+namespace {
+UINT MouseFlags(const QMouseEvent* e) {
+  UINT f = 0;
+  if (e->buttons() & Qt::LeftButton) f |= 0x1;
+  if (e->buttons() & Qt::RightButton) f |= 0x2;
+  if (e->modifiers() & Qt::ShiftModifier) f |= 0x4;
+  if (e->modifiers() & Qt::ControlModifier) f |= 0x8;
+  if (e->buttons() & Qt::MiddleButton) f |= 0x10;
+  return f;
+}
+CPoint MousePoint(const QMouseEvent* e) { return CPoint(e->position().toPoint().x(), e->position().toPoint().y()); }
+}  // namespace
+
+void CControlWnd::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_control.OnLButtonDown(MouseFlags(event), MousePoint(event));
+  else if (event->button() == Qt::RightButton) m_control.OnRButtonDown(MouseFlags(event), MousePoint(event));
+  QWidget::mousePressEvent(event);
+}
+
+void CControlWnd::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_control.OnLButtonUp(MouseFlags(event), MousePoint(event));
+  QWidget::mouseReleaseEvent(event);
+}
+
+void CControlWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_control.OnLButtonDblClk(MouseFlags(event), MousePoint(event));
+  else QWidget::mouseDoubleClickEvent(event);
 }
 
 void CControlWnd::contextMenuEvent(QContextMenuEvent* event) {

@@ -26,6 +26,10 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -63,6 +67,13 @@ protected:
   virtual int OnCreate() { return 0; }
   virtual void OnSize(int cx, int cy) {}
   virtual void OnKeyUp(UINT key) {}
+  virtual void OnKeyDown(UINT key) {}
+  // Mouse buttons over the control's own area; flags are the MK_ key flags.
+  virtual void OnLButtonDown(UINT flags, CPoint point) {}
+  virtual void OnLButtonUp(UINT flags, CPoint point) {}
+  // A second click in quick succession; by default a press like the first.
+  virtual void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
+  virtual void OnRButtonDown(UINT flags, CPoint point) {}
   virtual void OnContextMenu(CPoint point) {}
   // Before the window goes (it still exists).
   virtual void OnDestroy() {}

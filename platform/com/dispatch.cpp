@@ -104,6 +104,7 @@ HRESULT CDispatchObject::Load(const std::map<std::string, std::string>& values) 
       if (FAILED(hr) && SUCCEEDED(first)) first = hr;
     }
   }
+  OnPropertiesLoaded();
   return first;
 }
 

@@ -160,6 +160,9 @@ public:
   // to its property's type and put. Names the interface does not store are ignored; a value
   // that cannot be coerced leaves its property alone and the first such failure is returned.
   HRESULT Load(const std::map<std::string, std::string>& values);
+  // After Load has put the values, in whatever order they came: the object's own
+  // post-processing of its loaded state.
+  virtual void OnPropertiesLoaded() {}
 
   // The sink that receives the events (null: none); not owned.
   void SetEventSink(IEventSink* sink) { m_sink = sink; }

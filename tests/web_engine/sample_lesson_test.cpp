@@ -42,7 +42,8 @@ protected:
     stageDir = nullptr;
   }
   void SetUp() override {
-    // Sounds go to a capture device.
+    // Sounds go to a capture device: one for the whole program, since the module keeps the
+    // driver it was given when it was first opened.
     SetMidiDriver(capture);
     browser.resize(800, 600);
     browser.show();
@@ -96,7 +97,7 @@ protected:
   }
 
   static QTemporaryDir* stageDir;
-  std::shared_ptr<CCaptureMidiDriver> capture = std::make_shared<CCaptureMidiDriver>();
+  static inline std::shared_ptr<CCaptureMidiDriver> capture = std::make_shared<CCaptureMidiDriver>();
   CWebBrowser browser;
   bool loaded = false;
   QEventLoop* waiting = nullptr;
@@ -131,4 +132,43 @@ TEST_F(SampleLessonTest, ScaleFretboardPageDrawsCMajorAndNamesPressedNotes) {
             "You played F (MIDI note 65). String 1, fret 1.");
   EXPECT_TRUE(WaitFor([&] { return capture->Messages().size() >= 2; }));
   EXPECT_EQ(capture->Messages()[0], 0x644190u);
+}
+
+namespace {
+// The middle of a cell of the interactive fretboard at Size 4 (1440 units = 150 pixels), Fret 0.
+QPoint BoardCell(int string, int fret) { return QPoint(560 * fret * 150 / 1440 + 2, (140 + 280 * string) * 150 / 1440); }
+}  // namespace
+
+TEST_F(SampleLessonTest, InteractiveFretboardPageChecksMarkedNotesAndPlaysThemLit) {
+  ASSERT_TRUE(Load("html/interactive_fretboard.htm"));
+  EXPECT_EQ(Run("board.RootNote + ' ' + board.ScaleType + ' ' + board.Size + ' ' + board.FretCount").toString(),
+            "G 1 4 7");
+  // Three notes of G major on the low strings, and an F on the top string.
+  for (QPoint p : {BoardCell(5, 3), BoardCell(4, 2), BoardCell(3, 0), BoardCell(0, 1)}) Click("board", p.x(), p.y());
+  EXPECT_EQ(Run("document.getElementById('last').textContent").toString(), "Last click: string 1, fret 1.");
+  Run("document.getElementById('check').click()");
+  EXPECT_EQ(Run("document.getElementById('result').textContent").toString(), "1 note is not in G major: it is red now.");
+  // The wrong note is red on the canvas, a right one black.
+  auto pixel = [&](QPoint p) {
+    return Run(QString("Array.from(board.getContext('2d').getImageData(%1, %2, 1, 1).data).slice(0, 3).join(',')")
+                   .arg(p.x() - 2 + (p.x() > 10 ? 0 : 8))
+                   .arg(p.y()))
+        .toString();
+  };
+  EXPECT_EQ(pixel(BoardCell(0, 1)), "255,0,0");
+  EXPECT_EQ(pixel(BoardCell(5, 3)), "0,0,0");
+  // Taking the F away leaves nothing wrong.
+  Click("board", BoardCell(0, 1).x(), BoardCell(0, 1).y());
+  Run("document.getElementById('check').click()");
+  EXPECT_EQ(Run("document.getElementById('result').textContent").toString(),
+            "Well done: every note you marked is in G major.");
+  // Play: after the count-in the lowest note sounds and is lit red, pushed by the control.
+  capture->Clear();
+  Run("document.getElementById('play').click()");
+  EXPECT_TRUE(WaitFor([&] { return pixel(BoardCell(5, 3)) == "255,0,0"; }));
+  bool sounded = false;
+  for (DWORD m : capture->Messages()) sounded |= m == 0x642B90u;  // G, MIDI 43, on
+  EXPECT_TRUE(sounded);
+  Run("board.PlayScale(0)");  // a second call stops the playback
+  EXPECT_TRUE(WaitFor([&] { return pixel(BoardCell(5, 3)) == "0,0,0"; }));
 }
