@@ -282,6 +282,8 @@ int CQVX20Doc::PasteData(const CDropData* drop) {
   }
 
   if (!m_selectedEvents.empty()) {
+    // The score view goes to where the notes went in, then the caret to their end.
+    GetSongServices().SetScoreCaret(*this, -1, static_cast<int>(insert), m_currentTrack);
     SetInsertTick(static_cast<int>(m_selectedEvents.back()->GetEndTick()));
     GetSongServices().SetScoreCaret(*this, -1, m_insertTick, m_currentTrack);
   }

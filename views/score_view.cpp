@@ -219,20 +219,29 @@ int CQVX20View::SetCaret(int string, int tick, int track, bool scroll) {
   Relayout();
   CPoint p = m_layout.CaretPosition(m_caretString, m_caretTick, m_caretTrack);
   if (scroll) {
-    const int page = std::max(1, m_layout.GetVisibleBarCount());
-    int bar = m_firstVisibleBar;
-    // A tick before the first visible bar stands at the bars' left x, which lies right of
-    // the 40 pixels once a key signature or a larger zoom widens the staff's start.
-    const CBarInfo2* first = doc->GetBarAt(m_firstVisibleBar);
-    const bool before = first && m_caretTick < static_cast<int>(first->GetStartTick());
-    if (p.x > GetClientSize().cx) bar = std::min(m_firstVisibleBar + page, m_lastBar);
-    else if (p.x < kCaretScrollLeft || before) bar = std::max(m_firstVisibleBar - page, 0);
-    if (bar != m_firstVisibleBar) {
+    // Pages by the visible bar count until the caret shows: a caret several pages away (a
+    // paste far from the view) is brought into view, not only one page nearer.
+    const int start = m_firstVisibleBar;
+    int direction = 0;  // once paging one way it never turns back (a window narrower than a bar)
+    for (int steps = 0; steps <= doc->GetBarCount(); ++steps) {
+      const int page = std::max(1, m_layout.GetVisibleBarCount());
+      int bar = m_firstVisibleBar;
+      // A tick before the first visible bar stands at the bars' left x, which lies right of
+      // the 40 pixels once a key signature or a larger zoom widens the staff's start.
+      const CBarInfo2* first = doc->GetBarAt(m_firstVisibleBar);
+      const bool before = first && m_caretTick < static_cast<int>(first->GetStartTick());
+      if (p.x > GetClientSize().cx) bar = std::min(m_firstVisibleBar + page, m_lastBar);
+      else if (p.x < kCaretScrollLeft || before) bar = std::max(m_firstVisibleBar - page, 0);
+      const int way = bar > m_firstVisibleBar ? 1 : bar < m_firstVisibleBar ? -1 : 0;
+      if (way == 0 || way == -direction) break;
+      direction = way;
       SetFirstVisibleBar(bar);
-      SyncScrollBars();
-      Invalidate();
       Relayout();
       p = m_layout.CaretPosition(m_caretString, m_caretTick, m_caretTrack);
+    }
+    if (m_firstVisibleBar != start) {
+      SyncScrollBars();
+      Invalidate();
     }
   }
   InvalidateCaret();

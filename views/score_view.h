@@ -148,6 +148,9 @@ public:
   bool SelectClick(UINT flags, CPoint device);
   // A select-tool press that drew no band: the note under the point joins the selection.
   void SelectNoteClick(CPoint device);
+  // The insert tick a click at a logical point of track gives: the start of the event that
+  // holds it, else the tick snapped to the grid of the chosen note length. found tells which.
+  int ClickedInsertTick(CPoint logical, int track, bool* found, int* index);
   // A logical point as (tick, tablature position in tenths of a string, not clamped).
   void PointToTickAndLine(CPoint logical, int* tick, int* line) const override;
   // The line-end tracker from a device point; false when the end did not move.

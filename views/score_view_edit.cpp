@@ -235,6 +235,17 @@ void CQVX20View::SelectNoteClick(CPoint device) {
   if (!doc) return;
   Relayout();
   const CPoint p = m_layout.GetMapping().ToLogical(device);
+  // The click is also where a paste goes: it puts the insert position there as a note-entry
+  // click does (this tool keeps the caret hidden).
+  if (const int track = m_layout.TrackAtPoint(p); track >= 0 && p.x >= m_layout.GetBarsLeft()) {
+    m_caretTrack = track;
+    if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);
+    m_caretString = std::clamp(m_layout.StringAtPoint(p), 0, 5);
+    bool found = false;
+    int index = -1;
+    doc->SetInsertTick(ClickedInsertTick(p, track, &found, &index));
+    m_caretTick = doc->GetInsertTick();
+  }
   const int tabPos = m_layout.TabPositionAtPoint(p);
   if (tabPos < 1 || tabPos > 63) return;
   const int string = std::clamp(m_layout.StringAtPoint(p), 0, 5);

@@ -137,13 +137,13 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
   if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);
   m_caretString = std::clamp(m_layout.StringAtPoint(p), 0, 5);
   const int bar = m_layout.BarAtPoint(p);
-  int tick = m_layout.TickAtPoint(p);
   if (!shift) doc->ClearEventSelection(1);
   const int voice = doc->GetEditedVoice();
-  int found = tick + 10, index = -1;
+  bool found = false;
+  int index = -1;
+  const int tick = ClickedInsertTick(p, track, &found, &index);
   CChildFrame* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget());
-  if (doc->FindEventAtTick(found, -1, index, voice, track)) {
-    tick = found;
+  if (found) {
     auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(track));
     CEvent2* e = tab ? (*tab->GetVoice(voice))[static_cast<std::size_t>(index)].get() : nullptr;
     if (CNote2* n = e ? e->FindNoteOnString(m_caretString) : nullptr) {
@@ -153,14 +153,20 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
       n->Play(TRUE);
     }
     doc->UpdateAllViews(nullptr, UpdateHint::Notes);
-  } else {
-    tick = m_layout.SnapTickToGrid(tick, GetNoteDuration(), bar);
   }
   doc->SetInsertTick(tick);
   SetCaret(m_caretString, doc->GetInsertTick(), track, true);
   if (const CBarInfo2* b = doc->GetBarAt(bar); b && frame)
     frame->SetStatusText(b->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
   m_dragMode = 1;
+}
+
+int CQVX20View::ClickedInsertTick(CPoint logical, int track, bool* found, int* index) {
+  CQVX20Doc* doc = GetSong();
+  const int tick = m_layout.TickAtPoint(logical);
+  int at = tick + 10;
+  *found = doc && doc->FindEventAtTick(at, -1, *index, doc->GetEditedVoice(), track);
+  return *found ? at : m_layout.SnapTickToGrid(tick, GetNoteDuration(), m_layout.BarAtPoint(logical));
 }
 
 void CQVX20View::ShowHelp() {

@@ -482,6 +482,55 @@ TEST_F(ScoreEditTest, ASelectedNoteHighAboveTheStaffIsRedrawnWhole) {
   EXPECT_TRUE(notesHint == whole) << "the notes hint left part of the picture as it was";
 }
 
+TEST_F(ScoreEditTest, APasteGoesWhereTheSelectToolClickedAndTheViewShowsIt) {
+  CCapturingMessageBox boxes;
+  BuildFixtureSong(*doc, 16, 1);
+  doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+  auto* track = dynamic_cast<CTabTrack*>(doc->GetTrack(0));
+  // (tick in its bar, string, fret) of the notes of a bar.
+  auto bar = [&](int index) {
+    const int start = static_cast<int>(doc->GetBarAt(index)->GetStartTick());
+    std::vector<std::tuple<int, int, int>> out;
+    for (const auto& [tick, string, fret] : Notes())
+      if (doc->FindBarAtTick(static_cast<std::uint32_t>(tick)) == index) out.push_back({tick - start, string, fret});
+    return out;
+  };
+  const auto first = bar(0);
+  ASSERT_FALSE(first.empty());
+  // Bar 1 is copied; the insert position stays at its start.
+  doc->ClearEventSelection(1);
+  for (const auto& e : *track->GetVoice(0))
+    if (e->GetBarIndex() == 0 && !e->IsRest()) doc->SelectEvent(e.get(), 0);
+  doc->OnEditCopy();
+  doc->SetInsertTick(0);
+  // The select tool clicks the first note of bar 14 and pastes.
+  app->GetMainFrame()->SendCommand(32820);
+  view->ScrollToBar(12);
+  CEvent2* target = nullptr;
+  for (const auto& e : *track->GetVoice(0))
+    if (!target && e->GetBarIndex() == 13 && !e->IsRest()) target = e.get();
+  ASSERT_NE(target, nullptr);
+  const CPoint at = At(static_cast<int>(target->GetStartTick()), target->GetNoteAt(0)->GetString() * 10);
+  Drag(at, at);
+  boxes.answers = {IDYES};  // the notes there are replaced
+  app->GetMainFrame()->SendCommand(57637);
+  EXPECT_EQ(bar(0), first);
+  EXPECT_EQ(bar(13), first);
+  EXPECT_EQ(view->GetFirstVisibleBar(), 12);
+
+  // A paste far from the view (the insert position set by a note-entry click long before)
+  // brings the view to the pasted notes.
+  doc->SetInsertTick(static_cast<int>(doc->GetBarAt(2)->GetStartTick()));
+  view->ScrollToBar(12);
+  boxes.answers = {IDYES};
+  app->GetMainFrame()->SendCommand(57637);
+  EXPECT_EQ(bar(2), first);
+  view->Relayout();
+  const int shown = view->GetFirstVisibleBar();
+  EXPECT_LE(shown, 2);
+  EXPECT_GT(shown + view->GetLayout().GetVisibleBarCount(), 2);
+}
+
 TEST_F(ScoreEditTest, DeleteAcrossBarsKeepsTheHeadings) {
   for (int bar = 0; bar < 3; ++bar) {
     doc->SetInsertTick(bar * 1920);
