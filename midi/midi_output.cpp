@@ -82,6 +82,7 @@ BOOL CMidiOutput::Open() {
         device->SetVolume(m_supportsLeftRight ? (m_leftVolume | (static_cast<DWORD>(m_rightVolume) << 16))
                                               : m_leftVolume);
       m_device = std::move(device);
+      m_shownError.clear();
       return TRUE;
     }
     error = device->LastError();
@@ -97,8 +98,11 @@ BOOL CMidiOutput::PrepareToSound() {
     std::lock_guard lock(m_deviceMutex);
     if (!m_device || m_device->Prepare()) return m_device != nullptr;
     error = m_device->LastError();
+    if (error.empty()) error = "The MIDI device could not be opened.";
+    if (error == m_shownError) return FALSE;
+    m_shownError = error;
   }
-  ShowError(error.empty() ? "The MIDI device could not be opened." : error);
+  ShowError(error);
   return FALSE;
 }
 
@@ -178,8 +182,13 @@ BOOL CMidiOutput::SendShown(DWORD message) {
     if (!m_device) return FALSE;
     m_device->SendShort(message);
     error = m_device->LastError();
+    if (error.empty()) return TRUE;
+    // A device that cannot sound at all says so once; a message it refuses, each time.
+    if (!m_device->Prepare()) {
+      if (error == m_shownError) return FALSE;
+      m_shownError = error;
+    }
   }
-  if (error.empty()) return TRUE;
   ShowError(error);
   return FALSE;
 }

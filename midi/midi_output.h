@@ -167,6 +167,9 @@ private:
   // Guards the device: the playback threads and the metronome send through it too.
   mutable std::mutex m_deviceMutex;
   std::unique_ptr<IMidiOutDevice> m_device;
+  // The failure last shown for the open device that cannot sound: it is shown once, not
+  // for every message.
+  std::string m_shownError;
   std::atomic<int> m_speed{0};
   std::mutex m_wakeMutex;
   std::condition_variable m_wake;

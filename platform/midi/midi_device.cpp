@@ -14,6 +14,9 @@ std::string MidiResultText(MidiResult result) {
     case MidiResult::NoSoundFont:
       return "The built-in synthesizer found no sound font. Install a GM sound font or set "
              "QVX20_SOUNDFONT to one.";
+    case MidiResult::NoAudioOutput:
+      return "The built-in synthesizer could not open any audio output. Set QVX20_AUDIO_DRIVER to a "
+             "driver that works here.";
     case MidiResult::NoDriver: return "The MIDI system (ALSA sequencer) is not available.";
     case MidiResult::DeviceError: return "The MIDI device reported an error.";
   }

@@ -13,6 +13,7 @@ enum class MidiResult {
   BadDeviceId,      // no such device
   NotSupported,     // e.g. volume on a port without it
   NoSoundFont,      // the built-in synthesizer found no sound font
+  NoAudioOutput,    // the built-in synthesizer could open no audio driver
   NoDriver,         // the MIDI system is not available
   DeviceError,      // the device refused the request
 };

@@ -93,15 +93,23 @@ std::unique_ptr<CSynthesizer> CSynthesizer::Create(const SynthesizerOptions& opt
       for (const char* d : {"pipewire", "pulseaudio", "alsa"}) drivers.push_back(d);
     }
   }
-  std::string used = "none";
+  std::string used;
   for (const std::string& d : drivers) {
-    if (d == "none") break;
+    if (d == "none") {
+      used = d;
+      break;
+    }
     if (fluid_settings_setstr(impl->settings, "audio.driver", d.c_str()) != FLUID_OK) continue;
     impl->driver = new_fluid_audio_driver(impl->settings, impl->synth);
     if (impl->driver) {
       used = d;
       break;
     }
+  }
+  // Without a sound device playback would be silent and nothing would say so.
+  if (used.empty()) {
+    result = MidiResult::NoAudioOutput;
+    return nullptr;
   }
 
   std::unique_ptr<CSynthesizer> synth(new CSynthesizer(std::move(impl)));

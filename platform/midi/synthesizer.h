@@ -1,7 +1,6 @@
 #pragma once
 // The built-in General MIDI synthesizer: a software synthesizer with a sound font, playing
-// through the machine's audio output. On a machine without one it still accepts every
-// message and renders into nothing.
+// through the machine's audio output, or rendering into nothing when asked to.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +12,8 @@ struct SynthesizerOptions {
   // Empty: QVX20_SOUNDFONT, else the system's default GM sound font.
   std::string soundFont;
   // Audio drivers tried in order; empty: QVX20_AUDIO_DRIVER when set, else the
-  // library's default, then pipewire, pulseaudio, alsa. "none" renders into nothing.
+  // library's default, then pipewire, pulseaudio, alsa. "none" renders into nothing;
+  // when no driver named opens, creating fails with NoAudioOutput.
   std::vector<std::string> audioDrivers;
 };
 

@@ -316,3 +316,39 @@ TEST(MidiOutput, ADeviceThatCannotStartSoundingIsReportedBeforeAListPlays) {
   EXPECT_EQ(boxes.shown[0].text, "No sound font.");
   CMidiOutput::SetDeviceFactory(nullptr);
 }
+
+// A device that cannot sound at all (the built-in synthesizer without an audio output):
+// playing a song shows its message once, the song still runs its clock and posts every
+// position for the screen's cursor, and its sends show nothing more until it is opened
+// again.
+TEST(MidiOutput, ADeviceThatCannotSoundSaysSoOnceAndTheSongStillRuns) {
+  struct Mute : CNullMidiOutDevice {
+    void SendShort(DWORD) override { ++sends; }
+    bool Prepare() override { return false; }
+    std::string LastError() const override { return MidiResultText(MidiResult::NoAudioOutput); }
+    int sends = 0;
+  };
+  CMidiOutput::SetDeviceFactory([](int) { return std::make_unique<Mute>(); });
+  CCapturingMessageBox boxes;
+  Owner owner;
+  CMidiOutput out;
+  out.SetOwner(owner.GetSafeHwnd());
+  CQVXMidiCollection song;
+  song.m_tempo = 12000;
+  song.GetMainList() = Timed({Record(0, 0x643C90, 0x81, 7), Record(120, 0x3C90, 0x01, 7), Record(240, 0x3E90, 0x02)});
+  for (int play = 0; play < 2; ++play) {
+    SCOPED_TRACE(play);
+    ASSERT_TRUE(out.Open());
+    static_cast<IShortMessageOut&>(out).SendShortMessage(0xC0, 27, 0);  // a track's set-up
+    out.PlayCollection(song);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_PLAYBACK_DONE) == play + 1; }));
+    out.SetStatus(0x90).SetData1(60).SetData2(100);
+    EXPECT_FALSE(out.Send());  // a note preview while it stays open
+    ASSERT_EQ(boxes.shown.size(), static_cast<std::size_t>(play + 1));
+    EXPECT_EQ(boxes.shown.back().text, MidiResultText(MidiResult::NoAudioOutput));
+    out.Stop();  // closes it; the next play opens it again
+  }
+  // The three positions of each play reached the window.
+  EXPECT_EQ(owner.Count(WM_PLAYBACK_POS), 6);
+  CMidiOutput::SetDeviceFactory(nullptr);
+}

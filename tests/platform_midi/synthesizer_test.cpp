@@ -79,9 +79,19 @@ TEST(Synthesizer, WithoutSoundFontOrAudioDeviceItStillBehaves) {
   EXPECT_EQ(r, MidiResult::NoSoundFont);
   std::remove(garbage.soundFont.c_str());
 
+  // No audio driver opens: the synthesizer is not made, so playback cannot be silent
+  // without a word; its text fits a message box.
   SynthesizerOptions noDevice;
-  noDevice.audioDrivers = {"no-such-driver"};
-  auto synth = CSynthesizer::Create(noDevice, r);
+  noDevice.audioDrivers = {"no-such-driver", "another-missing-driver"};
+  EXPECT_EQ(CSynthesizer::Create(noDevice, r), nullptr);
+  EXPECT_EQ(r, MidiResult::NoAudioOutput);
+  EXPECT_LE(MidiResultText(r).size(), 128u);
+  EXPECT_NE(MidiResultText(r).find("QVX20_AUDIO_DRIVER"), std::string::npos);
+
+  // Rendering into nothing is asked for by name, also after drivers that fail.
+  SynthesizerOptions orNone;
+  orNone.audioDrivers = {"no-such-driver", "none"};
+  auto synth = CSynthesizer::Create(orNone, r);
   ASSERT_TRUE(synth);
   EXPECT_EQ(r, MidiResult::Ok);
   EXPECT_EQ(synth->AudioDriver(), "none");
