@@ -7,6 +7,7 @@
 #include "platform/core/profile.h"
 #include "platform/ui/doc_template.h"
 #include "platform/ui/frame_wnd.h"
+#include "platform/ui/modal_focus.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -50,7 +51,7 @@ void CCommandLineInfo::Parse(const std::vector<std::string>& args) {
   if ((m_bRunEmbedded || m_bRunAutomated) && m_nShellCommand == FileNew) m_nShellCommand = FileNothing;
 }
 
-CWinApp::CWinApp() { g_app = this; }
+CWinApp::CWinApp() : m_focusKeeper(std::make_unique<CModalFocusKeeper>()) { g_app = this; }
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;

@@ -14,6 +14,7 @@ class CDocument;
 class CMultiDocTemplate;
 class CMDIFrameWnd;
 class CFrameWnd;
+class CModalFocusKeeper;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -89,6 +90,7 @@ private:
   std::vector<CString> m_recent;
   int m_maxRecent = 0;
   std::unique_ptr<QObject> m_filter;
+  std::unique_ptr<CModalFocusKeeper> m_focusKeeper;
 };
 
 CWinApp* AfxGetApp();

@@ -1,16 +1,18 @@
 // The main window and its song windows: activation and the main title, where new windows
-// go, the File menu's recent files, help by F1.
+// go, the File menu's recent files, help by F1, the focus after a dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/child_frame.h"
 #include "app/command_ids.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/web/help_window.h"
 #include "platform/web/web_browser.h"
+#include "views/score_view.h"
 
 namespace {
 class MainWindowTest : public ::testing::Test {
@@ -253,4 +256,31 @@ TEST_F(MainWindowTest, F1ShowsTheHelpOfTheActiveFrameWithoutTheEnginesPageMenu) 
   EXPECT_EQ(HelpShown(), "/html/scroll_view.htm");
   GetHelpBrowser()->window()->close();
   QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, AfterAModalDialogTheWindowThatHadTheFocusHasItAgain) {
+  CChildFrame* a = Open(SaveSong("a.gxw"));
+  a->GetScoreView()->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &Frame());
+  // Dialogs really shown, one over the other, each closed from inside its own loop.
+  CDialog::s_modalHook = nullptr;
+  CDialog outer(0, &Frame());
+  QWidget* activeInOuter = nullptr;
+  QTimer::singleShot(50, &outer, [&] {
+    QLineEdit* edit = new QLineEdit(&outer);
+    edit->setFocus();
+    CDialog inner(0, &outer);
+    QTimer::singleShot(50, &inner, [&] { inner.EndDialog(IDOK); });
+    inner.DoModal();
+    QApplication::processEvents();
+    activeInOuter = QApplication::activeWindow();
+    outer.EndDialog(IDOK);
+  });
+  outer.DoModal();
+  QApplication::processEvents();
+  EXPECT_EQ(activeInOuter, &outer);
+  // The main window is active again, so its Ctrl shortcuts work, and the score has the keys.
+  EXPECT_EQ(QApplication::activeWindow(), &Frame());
+  EXPECT_EQ(QApplication::focusWidget(), a->GetScoreView());
 }
