@@ -344,6 +344,8 @@ bool CQVX20PageView::OnSetCursor(CPoint point) {
 // ---- keys and the symbol commands
 
 void CQVX20PageView::OnKeyDown(int key) {
+  // Outside editing the page view changes nothing in the song.
+  if (!IsEditing()) return;
   int dx = 0, dy = 0;
   switch (key) {
     case kVkLeft: dx = -kArrowStep; break;

@@ -29,7 +29,7 @@
 #include "views/page_view_support.h"
 
 namespace {
-constexpr int kVkLeft = 0x25, kVkUp = 0x26;
+constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 
 class PageViewTest : public PageViewFixture {};
 
@@ -168,6 +168,17 @@ TEST_F(PageViewTest, ArrowKeysMoveTheSelectionAndMarkTheSong) {
   view->OnKeyDown(kVkUp);
   EXPECT_EQ(a->GetPosition(FALSE), CPoint(465, -465));  // y grows upwards
   EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(PageViewTest, OutsideEditingArrowKeysLeaveTheSelectionWhereItIs) {
+  CQVXSymbol* a = AddBox(500, -500, 1000, -800);
+  doc.SelectSymbol(a, 1);
+  doc.SetModifiedFlag(false);
+  doc.ToggleEditing();
+  ASSERT_FALSE(doc.IsEditing());
+  for (int key : {kVkLeft, kVkRight, kVkUp, kVkDown}) view->OnKeyDown(key);
+  EXPECT_EQ(a->GetPosition(FALSE), CPoint(500, -500));
+  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(PageViewTest, DeleteKeepsTheHeadingsAndPasteLandsAQuarterInchRightAndDown) {
