@@ -165,8 +165,10 @@ bool CQVX20View::OnScrollBy(int bars, bool doScroll) {
   const int before = m_firstVisibleBar;
   SetFirstVisibleBar(m_firstVisibleBar + bars);
   if (m_firstVisibleBar != before) {
+    // As a scroll bar step: the piano roll and velocity lane follow, the caret stays on its tick.
     SyncScrollBars();
-    Invalidate();
+    UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+    if (CQVX20Doc* doc = GetSong(); doc && doc->IsEditing()) SetCaret(m_caretString, doc->GetInsertTick(), m_caretTrack, false);
   }
   return true;
 }

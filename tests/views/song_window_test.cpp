@@ -391,6 +391,16 @@ TEST_F(SongWindowTest, TheWheelTowardsTheUserGoesToLaterBarsOverTheScoreAndItsSc
   v->ScrollToBar(2);
   for (int i = 0; i < 4; ++i) wheel(v, -30);
   EXPECT_EQ(v->GetFirstVisibleBar(), 3);
+  // The piano roll follows the wheel as it follows the scroll bar.
+  f.SendCommand(CChildFrame::kCmdPianoRollView);
+  auto* roll = dynamic_cast<CPianoRollView*>(f.GetBottomSplitter()->GetPane(0));
+  ASSERT_NE(roll, nullptr);
+  QApplication::processEvents();
+  for (QWidget* w : {static_cast<QWidget*>(v), static_cast<QWidget*>(hbar)}) {
+    wheel(w, -120);
+    roll->repaint();
+    EXPECT_EQ(roll->GetGeometry().firstBar, v->GetFirstVisibleBar());
+  }
 }
 
 TEST_F(SongWindowTest, ZoomStepsAndHintRegions) {
