@@ -1,6 +1,7 @@
 // The module's classes: ten controls with their property pages, and two automation objects.
 #include "controls/class_ids.h"
 #include "controls/midi_player.h"
+#include "controls/fretboard_quiz.h"
 #include "controls/interactive_fretboard.h"
 #include "controls/placeholder_controls.h"
 #include "controls/scale_fretboard.h"
@@ -32,7 +33,7 @@ template <class T>
 const CDispatchInterface* InterfaceOf() { return &T::ClassInterface(); }
 
 const CComClassEntry kEntries[] = {
-    QVX_CONTROL(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200),
+    QVX_CONTROL_CLASS(1, "QVXTool1", "QVXTools.Fretboard Module", true, 500, 200, CQVXTool1Ctrl),
     QVX_CONTROL_CLASS(2, "QVXTool2", "QVXTools.Fretboard", true, 300, 115, CQVXTool2Ctrl),
     QVX_CONTROL_CLASS(3, "QVXTool3", "QVXTools.3 Control", false, 500, 200, CQVXTool3Ctrl),
     // The MIDI file player takes no value from a page (Filename asks the user), so lesson

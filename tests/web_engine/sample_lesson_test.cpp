@@ -172,3 +172,37 @@ TEST_F(SampleLessonTest, InteractiveFretboardPageChecksMarkedNotesAndPlaysThemLi
   Run("board.PlayScale(0)");  // a second call stops the playback
   EXPECT_TRUE(WaitFor([&] { return pixel(BoardCell(5, 3)) == "0,0,0"; }));
 }
+
+TEST_F(SampleLessonTest, FretboardQuizPageAsksAndJudgesThreeQuestions) {
+  ASSERT_TRUE(Load("html/fretboard_quiz.htm"));
+  EXPECT_EQ(Run("quiz.Notes").toString(), "C,D,E,F,G,A,B,F+,B-");
+  EXPECT_EQ(Run("quiz.ShowAccidentalBtns").toBool(), true);
+  // Find the note, one question only: G on the low E string, at fret 3.
+  Run("document.getElementById('findNote').click(); quiz.Speed = 400; quiz.Strings = '6'; quiz.Notes = 'G';");
+  EXPECT_EQ(Run("quiz.Mode + ' ' + quiz.Speed + ' ' + quiz.Strings").toString(), "1 400 6");
+  Run("document.getElementById('start').click()");
+  // The board sits at (2, 2) in the control; string s is 16 pixels below the one above it.
+  auto cell = [](int string, int fret) {
+    static const int kFretX[] = {36, 79, 120, 160, 198, 235, 271};
+    // Above the middle, clear of the red line a question draws along its string.
+    return QPoint(2 + (kFretX[fret - 1] + kFretX[fret]) / 2, 2 + 16 * string + 6);
+  };
+  auto pixel = [&](QPoint p) {
+    return Run(QString("(function () { var d = quiz.getContext('2d').getImageData(%1, %2, 1, 1).data;"
+                       "return d[0] > 200 && d[1] < 80 && d[2] < 80 ? 'red' : d[0] > 200 && d[1] > 200 && d[2] < 80 ? 'yellow' : 'other ' + Array.from(d).join(','); })()")
+                   .arg(p.x() - 7)
+                   .arg(p.y()))
+        .toString();
+  };
+  // Right (on another string), wrong, right: the answers show yellow, red, yellow.
+  std::vector<std::pair<QPoint, QString>> answers = {{cell(2, 3), "yellow"}, {cell(5, 5), "red"}, {cell(0, 3), "yellow"}};
+  for (auto [at, colour] : answers) {
+    Click("quiz", at.x(), at.y());
+    QPoint shown = colour == "red" ? cell(5, 5) : cell(5, 3);
+    EXPECT_EQ(pixel(shown), colour);
+    // The board is cleared, then the next question marks its string again.
+    EXPECT_TRUE(WaitFor([&] { return pixel(shown) != colour; }));
+    EXPECT_TRUE(WaitFor([&] { return pixel(QPoint(60, 2 + 16 * 5 + 11)) == "red"; }));
+  }
+  Run("document.getElementById('stop').click()");
+}
