@@ -502,8 +502,9 @@ void CQVXTool8Ctrl::PlayMarks(int mode) {
     }
   }
   out.PlayList(GetSafeHwnd(), m_Tempo);
-  // Playing only when a playback really runs (the device may have failed, the list be empty).
-  m_playing = out.IsThreadRunning();
+  // Playing only when a playback started: the device opened and the list had something
+  // after its start (a thread that has ended already still posts its end).
+  m_playing = out.GetState() == CMidiOutput::kPlaying && t > 0;
 }
 
 void CQVXTool8Ctrl::PlayChord(int length) {
@@ -513,9 +514,11 @@ void CQVXTool8Ctrl::PlayChord(int length) {
   out.ClearEvents();
   length = std::max(length, 1);
   out.SetEventInfo(0);
+  bool any = false;
   for (int s = kStrings - 1; s >= 0; --s)
     for (int f = 0; f < kFrets; ++f) {
       if (!m_marks[s][f]) continue;
+      any = true;
       out.SetStatus(0x90);
       out.SetData1(static_cast<short>(Note(s, f)));
       out.SetData2(127);
@@ -526,7 +529,7 @@ void CQVXTool8Ctrl::PlayChord(int length) {
       out.AddCurrentMessage();
     }
   out.PlayList(GetSafeHwnd(), m_Tempo);
-  m_playing = out.IsThreadRunning();
+  m_playing = out.GetState() == CMidiOutput::kPlaying && any;
 }
 
 void CQVXTool8Ctrl::HighlightNote(int string, int fret, COLORREF color) {
