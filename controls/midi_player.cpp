@@ -44,11 +44,11 @@ std::string CQVXTool4Ctrl::PickMidiFile(QWidget* parent) {
 }
 
 void CQVXTool4Ctrl::SetFilename() {
-  const std::string path = PickMidiFile(GetWindow());
-  if (path.empty()) return;
   // Before the window exists there is no document to load into.
   CMidiDoc* doc = GetMidiDoc();
   if (!doc) return;
+  const std::string path = PickMidiFile(GetWindow());
+  if (path.empty() || doc != GetMidiDoc()) return;
   doc->LoadMidiFile(path);
   SetModifiedFlag();
   if (CMidiView* view = GetView()) view->update();

@@ -127,8 +127,9 @@ std::int32_t CMidiView::TapTick(DWORD tapTime) const {
   const double t = tapTime;
   // Between two note starts that lie apart in time the tap is placed in proportion; before
   // the first or after the last at the player's tempo.
-  std::size_t k = 0;
-  while (k + 1 < count && time(k + 1) <= t) ++k;
+  const auto first = doc->m_noteTimes.begin() + static_cast<std::ptrdiff_t>(m_firstNoteTime);
+  const auto after = std::upper_bound(first, first + static_cast<std::ptrdiff_t>(count), tapTime);
+  const std::size_t k = after == first ? 0 : static_cast<std::size_t>(after - first) - 1;
   double result;
   if (t < time(0)) {
     result = tick(0) - (time(0) - t) / msPerTick;

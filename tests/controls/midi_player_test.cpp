@@ -227,7 +227,10 @@ struct PlayerFixture : ::testing::Test {
 TEST_F(PlayerFixture, HostsItsOwnDocumentFrameAndViewSizedToTheControl) {
   // Mended: the document was asked for before a frame existed.
   EXPECT_EQ(player->GetDocument(), nullptr);
-  Load(kFixture);
+  int asked = 0;
+  CQVXTool4Ctrl::SetFilePicker([&](QWidget*) { ++asked; return kFixture; });
+  EXPECT_EQ(player->PutProperty("Filename", CVariant::Str("")), S_OK);
+  EXPECT_EQ(asked, 0);  // nothing to load into yet, so nobody is asked
   Create();
   CQVXTool4Ctrl* second = new CQVXTool4Ctrl();
   ASSERT_TRUE(second->CreateControlWindow(nullptr, CRect(0, 0, 300, 100)));

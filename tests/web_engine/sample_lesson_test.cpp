@@ -2,7 +2,10 @@
 // driven as a pupil would through the pages' own buttons, scripts and events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -45,6 +48,7 @@ protected:
     // Sounds go to a capture device: one for the whole program, since the module keeps the
     // driver it was given when it was first opened.
     SetMidiDriver(capture);
+    capture->Clear();
     browser.resize(800, 600);
     browser.show();
     ASSERT_TRUE(browser.Create());
@@ -205,4 +209,99 @@ TEST_F(SampleLessonTest, FretboardQuizPageAsksAndJudgesThreeQuestions) {
     EXPECT_TRUE(WaitFor([&] { return pixel(QPoint(60, 2 + 16 * 5 + 11)) == "red"; }));
   }
   Run("document.getElementById('stop').click()");
+}
+
+namespace {
+// A key typed on the element, as the keyboard gives it to the page.
+QString TypeKey(const QString& id, int keyCode, const QString& key) {
+  return QString("(function () { var c = document.getElementById('%1');"
+                 "var k = { key: '%3', keyCode: %2, which: %2, bubbles: true, cancelable: true };"
+                 "c.dispatchEvent(new KeyboardEvent('keydown', k)); c.dispatchEvent(new KeyboardEvent('keyup', k)); })()")
+      .arg(id)
+      .arg(keyCode)
+      .arg(key);
+}
+}  // namespace
+
+TEST_F(SampleLessonTest, ScaleStepPageTakesOneWrongAndOneRightAnswer) {
+  ASSERT_TRUE(Load("html/scale_steps.htm"));
+  EXPECT_EQ(Run("steps.tagName").toString(), "CANVAS");
+  EXPECT_EQ(Run("steps.RootNote").toString(), "G");
+  EXPECT_EQ(Run("steps.Check()").toInt(), 2);  // G shows in the first box
+  // Wrong: C in the second box, Tab, D in the third; the check mark is at x 120-135.
+  Click("steps", 60, 13);
+  Run(TypeKey("steps", 67, "c"));
+  Run(TypeKey("steps", 9, "Tab"));
+  Run(TypeKey("steps", 68, "d"));
+  Click("steps", 127, 13);
+  EXPECT_EQ(Run("document.getElementById('answer').textContent").toString(), "Not yet: look at the steps again.");
+  EXPECT_EQ(Run("steps.Check()").toInt(), 1);
+  // Right: B in place of C, once the red label over the boxes has gone (after a second);
+  // the chord sounds from G below middle C.
+  QEventLoop pause;
+  QTimer::singleShot(1100, &pause, &QEventLoop::quit);
+  pause.exec();
+  capture->Clear();
+  Click("steps", 60, 13);
+  Run(TypeKey("steps", 35, "End"));
+  Run(TypeKey("steps", 8, "Backspace"));
+  Run(TypeKey("steps", 66, "B"));
+  Click("steps", 127, 13);
+  EXPECT_EQ(Run("document.getElementById('answer').textContent").toString(), "Right! Chords named so far: 1");
+  EXPECT_TRUE(WaitFor([&] { return capture->Messages().size() >= 4; }));
+  std::vector<DWORD> expected = {0x1BC0, 0x643790};  // the instrument, then G (55)
+  const std::vector<DWORD> sent = capture->Messages();
+  EXPECT_EQ(std::vector<DWORD>(sent.begin(), sent.begin() + 2), expected);
+  // A flat root from the page's list spells the steps over the flat.
+  Run("document.getElementById('root').value = 'Bb'; document.getElementById('chord').value = '1,-3,5'; newChord();");
+  EXPECT_EQ(Run("steps.RootNote").toString(), "B-");
+  EXPECT_EQ(Run("steps.Check()").toInt(), 2);
+}
+
+TEST_F(SampleLessonTest, RhythmPagePlaysAChosenFileAfterACountInAndMarksTheTaps) {
+  ASSERT_TRUE(Load("html/rhythm.htm"));
+  EXPECT_EQ(Run("player.tagName").toString(), "CANVAS");
+  // The page's button asks for a file; the student picks the lesson's own.
+  const QString file = QStringLiteral(QVX_TEST_DATA_DIR "/../../res/lessons/rhythm_exercise.mid");
+  QTimer picker;
+  QObject::connect(&picker, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (!dialog || !dialog->isVisible()) continue;
+      picker.stop();
+      // As the student types the path and presses Enter.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(name);
+      name->setText(file);
+      QMetaObject::invokeMethod(dialog, "accept");
+      return;
+    }
+  });
+  picker.start(50);
+  Run("chooseFile()");
+  EXPECT_EQ(Run("player.Filename").toString(), "");
+  // Play, the third button of the toolbar.
+  capture->Clear();
+  Click("player", 65, 13);
+  // Four count-in clicks on the percussion channel, then the beat clicks on channel 11.
+  EXPECT_TRUE(WaitFor([&] {
+    for (DWORD m : capture->Messages())
+      if ((m & 0xFF) == 0x9A) return true;
+    return false;
+  }));
+  std::vector<DWORD> countIn;
+  for (DWORD m : capture->Messages())
+    if ((m & 0xFF) == 0x99 && (m >> 16)) countIn.push_back(m);
+  EXPECT_EQ(countIn, (std::vector<DWORD>{0x7F2599, 0x642599, 0x642599, 0x642599}));
+  // A tap on "Click Here", under the staves in the middle, shows as a red mark over them.
+  auto red = [&] {
+    return Run("(function () { var d = player.getContext('2d').getImageData(0, 40, 600, 120).data;"
+               "for (var i = 0; i < d.length; i += 4) if (d[i] > 180 && d[i + 1] < 60 && d[i + 2] < 60) return true;"
+               "return false; })()")
+        .toBool();
+  };
+  EXPECT_FALSE(red());
+  Click("player", 300, 197);
+  EXPECT_TRUE(WaitFor(red));
+  Click("player", 41, 13);  // Stop
 }
