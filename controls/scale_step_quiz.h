@@ -43,6 +43,7 @@ public:
   const CString& GetIntSteps() const { return m_IntSteps; }
   void SetInterval(const CString& interval);
   void SetAutoCheck(BOOL on) { m_AutoCheck = on; SetModifiedFlag(); }
+  BOOL GetAutoCheck() const { return m_AutoCheck; }
   void SetShowNotes(short show) { m_ShowNotes = show; SetModifiedFlag(); }
   void SetShowSteps(BOOL show);
   short GetShowNotes() const { return m_ShowNotes; }

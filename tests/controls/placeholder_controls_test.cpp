@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "controls/class_ids.h"
+#include "controls/control_pages.h"
 #include "controls/tools_module.h"
 #include "controls/transport_toolbar.h"
 #include "platform/com/class_table.h"
@@ -96,6 +97,28 @@ TEST(PlaceholderControls, NoteButtonPanelLaysOutAndIgnoresClicks) {
   CRecordingDC dc;
   panel.OnDraw(&dc, CRect(0, 0, 400, 200));
   EXPECT_EQ(dc.Find("FillRect")[0].brush.lbColor, RGB(10, 20, 30));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaceholderControls, PagesChangeNothingAndTheNotePanelsPageHasItsIntervalButtons) {
+  for (int n : {3, 4, 6, 7, 10}) {
+    std::unique_ptr<QDialog> frame(CreatePropertyFrame(n, new CEmptyPropPage(), nullptr));
+    auto* f = static_cast<CPropertyFrame*>(frame.get());
+    EXPECT_EQ(f->Page(0)->Caption(), "General");
+    EXPECT_TRUE(f->ApplyAll());
+  }
+  std::unique_ptr<QDialog> frame(CreatePropertyFrame(5, new CQVXTool5PropPage(), nullptr));
+  EXPECT_EQ(frame->windowTitle(), "QVXTool5 Control Properties");
+  auto* page = static_cast<CQVXTool5PropPage*>(static_cast<CPropertyFrame*>(frame.get())->Page(0));
+  ASSERT_EQ(page->m_intervals.size(), 12u);
+  EXPECT_EQ(page->m_intervals[0]->text(), "P1");
+  EXPECT_EQ(page->m_intervals[11]->text(), "d6");
+  EXPECT_EQ(page->m_intervals[11]->objectName(), "218");
+  page->m_intervals[4]->click();  // does nothing
+  EXPECT_TRUE(page->Apply());
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <memory>
 
+#include "controls/control_pages.h"
 #include "controls/interval_edit.h"
 #include "controls/label_wnd.h"
 #include "controls/tools_module.h"
 #include "controls_support.h"
+#include "platform/core/msgbox.h"
 #include "platform/gdi/recording_dc.h"
 
 using namespace qvxtools;
@@ -265,6 +269,53 @@ TEST_F(QuizFixture, IntStepsKeepsAtMostTwentyFourSteps) {
   quiz->SetIntSteps(many);
   EXPECT_EQ(quiz->GetBoxes().size(), static_cast<std::size_t>(CQVXTool9Ctrl::kMaxAnswerBoxes));
   EXPECT_EQ(quiz->GetScale().GetStepCount(), CQVXTool9Ctrl::kMaxAnswerBoxes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuizFixture, PropertyPageShowsAndWritesThePropertiesWithItsChecks) {
+  Create();
+  std::unique_ptr<QDialog> frame(CreatePropertyFrame(9, new CQVXTool9PropPage(*quiz), nullptr));
+  auto* page = static_cast<CQVXTool9PropPage*>(static_cast<CPropertyFrame*>(frame.get())->Page(0));
+  EXPECT_EQ(page->Caption(), "General");
+  EXPECT_EQ(page->m_tempo->text(), "120");
+  EXPECT_EQ(page->m_root->text(), "C");
+  EXPECT_EQ(page->m_steps->text(), "1,3,5");
+  EXPECT_TRUE(page->m_autoCheck->isChecked());
+  EXPECT_TRUE(page->m_showNotes->isChecked());
+  struct Refused {
+    const char* tempo;
+    const char* root;
+    const char* message;
+  } refused[] = {
+      {"19.5", "D", "Please enter a number between 20 and 500."},
+      {"fast", "D", "Please enter a number."},
+      {"200", "Bbb", "Please enter no more than 2 characters."},
+  };
+  for (const Refused& r : refused) {
+    CCapturingMessageBox boxes;
+    page->m_tempo->setText(r.tempo);
+    page->m_root->setText(r.root);
+    EXPECT_FALSE(page->Apply()) << r.tempo << " " << r.root;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, r.message);
+    EXPECT_EQ(quiz->GetRootNote(), "C");  // nothing written
+  }
+  page->m_tempo->setText("90");
+  page->m_root->setText("Eb");
+  page->m_steps->setText("1,-3,5");
+  page->m_showSteps->setChecked(false);
+  EXPECT_TRUE(page->Apply());
+  CVariant tempo;
+  quiz->GetProperty("Tempo", tempo);
+  EXPECT_EQ(tempo, CVariant::R4(90.0f));
+  EXPECT_EQ(quiz->GetRootNote(), "E-");
+  EXPECT_EQ(page->m_root->text(), "E-");
+  EXPECT_EQ(Texts(), (std::vector<CString>{"E-", "", ""}));
+  EXPECT_EQ(quiz->GetScale().GetStep(1).name, "G-");
+  EXPECT_FALSE(quiz->GetShowSteps());
 }
 
 }  // namespace
