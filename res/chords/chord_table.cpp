@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "model/music_theory.h"
 #include "model/tuning.h"
 
 namespace chord_table {
@@ -35,6 +36,29 @@ std::vector<int> ParseFrets(const std::string& text, int line) {
   return frets;
 }
 
+// How many letters a chord tone lies above the root, from its interval in semitones: the
+// thirds, fifths and sevenths of the chord's name, seconds and sixths for the added tones.
+int LetterSteps(int interval, std::string_view suffix) {
+  static constexpr int kSteps[kKeys] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+  if (interval == 8 && suffix == "aug") return 4;  // the raised fifth
+  if (interval == 9 && suffix.substr(0, 3) == "dim") return 6;  // the diminished seventh
+  return kSteps[interval];
+}
+}  // namespace
+
+std::int8_t NoteSpelling(std::string_view name, int note) {
+  static constexpr std::string_view kLetters = "CDEFGAB";
+  const int root = RootPitchClass(name);
+  if (root < 0) return 0;
+  const std::size_t rootLetter = kLetters.find(name[0]);
+  const int interval = ((note - root) % kKeys + kKeys) % kKeys;
+  const char letter = kLetters[(rootLetter + static_cast<std::size_t>(LetterSteps(interval, name.substr(RootLength(name))))) % 7];
+  for (int column = 0; column < CMusicTheory::kColumnCount; ++column)
+    if (CMusicTheory::GetNoteName(note, column).front() == letter) return static_cast<std::int8_t>(column);
+  return name.find('-') == 1 ? 1 : 0;
+}
+
+namespace {
 std::unique_ptr<CQVXChord> MakeChord(const std::string& name, int family, const std::vector<int>& frets,
                                      const std::string& fingers, int line) {
   static const CQVXTuning standard;
@@ -42,8 +66,6 @@ std::unique_ptr<CQVXChord> MakeChord(const std::string& name, int family, const 
   chord->SetName(name);
   chord->SetFamily(static_cast<std::uint8_t>(family));
   chord->SetStyle(static_cast<std::uint8_t>(CQVXChord::Style::FingersBelow));
-  // Flat names spell their notes with flats.
-  const bool flats = name.find('-') == 1 || name[0] == 'F';
   int lowest = 99;
   bool open = false;
   for (int i = 0; i < kStrings; ++i) {
@@ -58,7 +80,7 @@ std::unique_ptr<CQVXChord> MakeChord(const std::string& name, int family, const 
     ChordString s;
     s.note = static_cast<std::uint8_t>(standard.GetStringNote(string) + fret);
     s.finger = f == '-' ? 0 : f;
-    s.spelling = flats ? 1 : 0;
+    s.spelling = NoteSpelling(name, s.note);
     chord->SetString(string, s);
   }
   // At the nut when a string sounds open, else from the lowest fret.

@@ -1,6 +1,7 @@
 #pragma once
 // The table the standard chord library is made from: open chords as they stand, and
 // movable shapes that are moved to every key (both names of each black key).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,4 +21,7 @@ CChordLibrary MakeLibrary(std::string_view text);
 int RootPitchClass(std::string_view name);
 // The length of a name's root (1 or 2; 0 when it has none).
 std::size_t RootLength(std::string_view name);
+// The spelling column (0-3) that names a note of the chord by its letter above the root:
+// the minor third of G is B flat, the major third of C sharp E sharp.
+std::int8_t NoteSpelling(std::string_view name, int note);
 }  // namespace chord_table

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "model/music_theory.h"
+
 namespace {
 std::string TableText() {
   std::ifstream in(QVX_TEST_DATA_DIR "/../../res/chords/standard_chords.txt");
@@ -92,6 +94,32 @@ TEST(StandardChords, EveryKeyHasItsBarreChords) {
       const std::string name = std::string(root) + suffix;
       EXPECT_TRUE(std::any_of(chords.begin(), chords.end(), [&](const auto& c) { return c->GetName() == name; })) << name;
     }
+}
+
+TEST(StandardChords, NotesAreSpelledByTheirPlaceInTheChord) {
+  const auto chords = chord_table::ParseChords(TableText());
+  const struct {
+    const char* chord;
+    std::set<std::string> names;
+  } cases[] = {
+      {"Gm7", {"G", "B-", "D", "F"}},    {"A7", {"A", "C+", "E", "G"}},    {"E-", {"E-", "G", "B-"}},
+      {"C+", {"C+", "E+", "G+"}},        {"A-m", {"A-", "C-", "E-"}},      {"Cdim7", {"C", "E-", "G-", "B--"}},
+      {"G+aug", {"G+", "B+", "D++"}},    {"Bm7-5", {"B", "D", "F", "A"}},  {"F", {"F", "A", "C"}},
+      {"D-maj7", {"D-", "F", "A-", "C"}}, {"E9", {"E", "G+", "B", "D", "F+"}},
+  };
+  for (const auto& c : cases) {
+    int found = 0;
+    for (const auto& chord : chords) {
+      if (chord->GetName() != c.chord) continue;
+      ++found;
+      for (const ChordString& s : chord->GetStrings())
+        if (s.note != 0) {
+          const std::string name = CMusicTheory::GetNoteName(s.note, s.spelling);
+          EXPECT_TRUE(c.names.count(name)) << c.chord << " names a note " << name;
+        }
+    }
+    EXPECT_GT(found, 0) << c.chord;
+  }
 }
 
 TEST(StandardChords, BadEntriesNameTheirLine) {
