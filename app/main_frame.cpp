@@ -42,6 +42,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/splash.h"
+#include "platform/ui/ui_text.h"
 #include "views/page_view.h"
 
 const CMainFrame::BarInfo CMainFrame::kBars[kBarCount] = {
@@ -401,14 +402,14 @@ void CMainFrame::UpdateRecentFileItems(QMenuBar* menuBar) {
     }
     const auto& files = app->GetRecentFiles();
     QAction* head = items[first];
-    head->setText(files.empty() ? "Recent File" : QString("&1 %1").arg(QString::fromStdString(Cp1252ToUtf8(files[0]))));
+    head->setText(files.empty() ? "Recent File" : QString("&1 %1").arg(PathToUi(files[0])));
     // The entries go between the first one and what follows the list now (its separator).
     const QList<QAction*> left = menu->actions();
     const qsizetype at = left.indexOf(head);
     QAction* after = at + 1 < left.size() ? left[at + 1] : nullptr;
     for (std::size_t i = 1; i < files.size() && i <= cmd::RecentFileLast - cmd::RecentFileFirst; ++i) {
       UINT id = cmd::RecentFileFirst + static_cast<UINT>(i);
-      auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(Cp1252ToUtf8(files[i]))), menu);
+      auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(PathToUi(files[i])), menu);
       a->setData(id);
       connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
       menu->insertAction(after, a);

@@ -31,6 +31,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/shell_registration.h"
 #include "platform/ui/splash.h"
+#include "platform/ui/ui_text.h"
 #include "platform/web/help_window.h"
 #include "views/page_view.h"
 
@@ -75,7 +76,7 @@ bool CQVX20App::IsRememberedFolder(const CString& folder) {
   // holds neither, counts too.
   if (folder.find("temp") != std::string::npos || folder.find("Temporary") != std::string::npos) return false;
   QString tmp = QDir::cleanPath(QDir::tempPath());
-  QString dir = QDir::cleanPath(QString::fromStdString(Cp1252ToUtf8(folder)));
+  QString dir = QDir::cleanPath(PathToUi(folder));
   return !(dir == tmp || dir.startsWith(tmp + '/'));
 }
 
@@ -136,11 +137,11 @@ BOOL CQVX20App::InitInstance() {
   // 2-4, 6: no OLE, control containment or 3-D controls to set up; the profile is the INI file.
   if (!CResources::Get().GetMenu(res::MainFrame)) CResources::Get().LoadFolder(":/res/ui");
   CDocument::s_saveAsPrompt = [this](CDocument& doc, CString& path) {
-    QString start = QString::fromStdString(Cp1252ToUtf8(path.empty() ? doc.GetTitle() : path));
+    QString start = PathToUi(path.empty() ? doc.GetTitle() : path);
     QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), "Save As", start, "QVX Files (*.gxw *.xrc)");
     if (chosen.isEmpty()) return false;
     if (!chosen.endsWith(".gxw", Qt::CaseInsensitive) && !chosen.endsWith(".xrc", Qt::CaseInsensitive)) chosen += ".gxw";
-    path = Utf8ToCp1252(chosen.toStdString());
+    path = PathFromUi(chosen);
     return true;
   };
   // The music font, before anything draws with it.
@@ -180,7 +181,7 @@ BOOL CQVX20App::InitInstance() {
                  LowerExtension(m_cmdInfo.m_strFileName) != ".htm" && LowerExtension(m_cmdInfo.m_strFileName) != ".html" &&
                  LowerExtension(m_cmdInfo.m_strFileName) != ".chm" && LowerExtension(m_cmdInfo.m_strFileName) != ".pqn";
   if (unknown) {
-    AfxMessageBox(CString::Formatted("The file %s is not a file that QVX20 can open.", m_cmdInfo.m_strFileName.c_str()),
+    AfxMessageBox(CString::Formatted("The file %s is not a file that QVX20 can open.", PathText(m_cmdInfo.m_strFileName).c_str()),
                   MB_ICONEXCLAMATION);
     m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
     m_cmdInfo.m_strFileName.clear();
@@ -232,19 +233,18 @@ void CQVX20App::OnFileNew() {
 }
 
 CString CQVX20App::AskOpenFileName(const char* filter, const CString& folder) {
-  QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString::fromStdString(Cp1252ToUtf8(folder)),
-                                              QString::fromLatin1(filter));
-  return Utf8ToCp1252(path.toStdString());
+  QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), PathToUi(folder), QString::fromLatin1(filter));
+  return PathFromUi(path);
 }
 
 namespace {
 // The Lessons folder; the program's own lessons until the user opened one elsewhere.
-CString LessonsFolder() { return GetProfileString(kLocations, "Lessons", gProgramDir + "lessons"); }
+CString LessonsFolder() { return GetProfileFileName(kLocations, "Lessons", gProgramDir + "lessons"); }
 }  // namespace
 
 void CQVX20App::OnFileOpen() {
   bool browser = m_mainFrame && dynamic_cast<CQVXBrowserFrame*>(m_mainFrame->MDIGetActive());
-  CString folder = browser ? LessonsFolder() : GetProfileString(kLocations, "Tablature");
+  CString folder = browser ? LessonsFolder() : CString(GetProfileFileName(kLocations, "Tablature"));
   CString path = AskOpenFileName(kSongFilter, folder);
   if (!path.empty()) OpenDocumentFile(path.c_str());
 }
@@ -280,9 +280,9 @@ CString CQVX20App::HelpTopic(unsigned context) {
 
 void CQVX20App::WinHelp(unsigned context, UINT) {
   std::string file = qvx::FindDataFile("QVX20.chm");
-  if (file.empty()) file = Cp1252ToUtf8(gProgramDir + "QVX20.chm");
+  if (file.empty()) file = gProgramDir + "QVX20.chm";
   if (!ShowHelpTopic(QString::fromStdString(file), QString::fromStdString(HelpTopic(context))))
-    AfxMessageBox(CString::Formatted("The help file %s could not be found.", Utf8ToCp1252(file).c_str()), MB_ICONEXCLAMATION);
+    AfxMessageBox(CString::Formatted("The help file %s could not be found.", PathText(file).c_str()), MB_ICONEXCLAMATION);
 }
 
 CDocument* CQVX20App::OpenDocumentFile(const char* path) {
@@ -291,7 +291,7 @@ CDocument* CQVX20App::OpenDocumentFile(const char* path) {
   CString ext = LowerExtension(p);
   if (ext == ".gxw" || ext == ".xrc") {
     CDocument* doc = CWinApp::OpenDocumentFile(path);
-    if (doc && IsRememberedFolder(FolderOf(p))) WriteProfileString(kLocations, "Tablature", FolderOf(p));
+    if (doc && IsRememberedFolder(FolderOf(p))) WriteProfileFileName(kLocations, "Tablature", FolderOf(p));
     return doc;
   }
   if (ext == ".htm" || ext == ".html") {
@@ -300,7 +300,7 @@ CDocument* CQVX20App::OpenDocumentFile(const char* path) {
   }
   if (ext == ".chm" || ext == ".pqn") {
     if (m_mainFrame) m_mainFrame->OpenInBrowser(LessonAddress(p));
-    if (IsRememberedFolder(FolderOf(p))) WriteProfileString(kLocations, "Lessons", FolderOf(p));
+    if (IsRememberedFolder(FolderOf(p))) WriteProfileFileName(kLocations, "Lessons", FolderOf(p));
     AddToRecentFileList(p);
     return OpenedWithoutDocument();
   }
@@ -330,7 +330,7 @@ void CQVX20App::RegisterFileTypes() {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   ToolbarArt::ProgramIcon().pixmap(64, 64).save(&buffer, "PNG");
-  RegisterShellFileTypes("qvx20", "QVX20", Cp1252ToUtf8(GetModuleFileName()),
+  RegisterShellFileTypes("qvx20", "QVX20", GetModuleFileName(),
                          {{"application/x-qvx20-song", "QVX20 Document", {"gxw", "xrc"}},
                           {"application/x-qvx20-lesson", "QVX Lesson", {"pqn"}}},
                          std::vector<unsigned char>(png.begin(), png.end()));

@@ -12,7 +12,7 @@
 class CMidiOutput;
 class CMainFrame;
 
-// The program directory with its trailing separator, set at start-up.
+// The program directory with its trailing separator (the system's bytes), set at start-up.
 extern CString gProgramDir;
 // "Note Length Control": 1 refuses a note whose length does not fit its place.
 extern int gLengthControl;

@@ -138,10 +138,10 @@ void CQVXBrowserFrame::OnAddressEntered() {
   QString text = m_address->currentText();
   m_address->insertItem(0, text);
   m_address->setCurrentIndex(0);
-  Navigate(FromUi(text));
+  Navigate(PathFromUi(text));
 }
 
-void CQVXBrowserFrame::OnAddressChosen() { Navigate(FromUi(m_address->currentText())); }
+void CQVXBrowserFrame::OnAddressChosen() { Navigate(PathFromUi(m_address->currentText())); }
 
 bool CQVXBrowserFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
   if (CMDIChildWnd::OnCmdMsg(id, ui)) return true;

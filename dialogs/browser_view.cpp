@@ -64,11 +64,12 @@ CQVXBrowserView::~CQVXBrowserView() = default;
 void CQVXBrowserView::OnInitialUpdate() {
   m_browser->Create();
   CString start = StartPagePath();
-  if (QFileInfo(ToUi(start)).isFile()) Navigate(start);
+  if (QFileInfo(PathToUi(start)).isFile()) Navigate(start);
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
 }
 
-void CQVXBrowserView::Navigate(const CString& address) { m_browser->Navigate(ToUi(address)); }
+// Addresses hold paths, so they are the system's text like paths.
+void CQVXBrowserView::Navigate(const CString& address) { m_browser->Navigate(PathToUi(address)); }
 
 void CQVXBrowserView::OnCommandStateChange(long command, bool enable) {
   if (command == qvx::web::IWebControl::kNavigateForward) m_forwardEnabled = enable;

@@ -16,6 +16,7 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 constexpr int kGridLeft = 50, kGridTop = 32, kGridBottomMargin = 33;
@@ -84,7 +85,7 @@ QMenu* CChordLibraryDlg::MakePopup(std::size_t index, QWidget* parent) {
 }
 
 void CChordLibraryDlg::Create() {
-  const std::string path = GetProfileString("Files", "ChordLibrary", StandardLibraryPath());
+  const std::string path = GetProfileFileName("Files", "ChordLibrary", StandardLibraryPath());
   const bool anyChord = m_grid->LoadLibrary(path, true);
   // A library that does not read leaves the window without a file, as File > Open does.
   if (m_grid->GetLastRead() == CChordLibrary::ReadResult::Read) m_fileName = path;
@@ -98,7 +99,7 @@ void CChordLibraryDlg::Create() {
 }
 
 void CChordLibraryDlg::SetCaption(const std::string& path) {
-  setWindowTitle(path.empty() ? QString(kCaption) : QString("Chord Library (%1)").arg(QString::fromStdString(path)));
+  setWindowTitle(path.empty() ? QString(kCaption) : QString("Chord Library (%1)").arg(PathToUi(path)));
 }
 
 void CChordLibraryDlg::resizeEvent(QResizeEvent* event) {
@@ -126,7 +127,7 @@ std::string CChordLibraryDlg::AskFileName(bool save, const char* title) {
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("clb");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  return PathFromUi(dialog.selectedFiles().front());
 }
 
 bool CChordLibraryDlg::SaveToPath(std::string path) {
@@ -138,7 +139,7 @@ bool CChordLibraryDlg::SaveToPath(std::string path) {
   if (!m_grid->SaveLibrary(path)) return false;
   // The window and the next start follow the file saved.
   SetCaption(path);
-  WriteProfileString("Files", "ChordLibrary", path);
+  WriteProfileFileName("Files", "ChordLibrary", path);
   return true;
 }
 
@@ -162,7 +163,7 @@ void CChordLibraryDlg::OpenLibrary(const std::string& path, bool replace) {
   }
   m_fileName = path;
   SetCaption(path);
-  WriteProfileString("Files", "ChordLibrary", path);
+  WriteProfileFileName("Files", "ChordLibrary", path);
 }
 
 bool CChordLibraryDlg::OnCommand(UINT id) {

@@ -15,9 +15,6 @@ namespace {
 const QStringList kMidiFilters = {"Midi Files (*.mid)", "All Files (*)"};
 const QStringList kSongFilters = {"QVX Tablature (*.gxw)", "QVX Exercise (*.xrc)", "Midi File (*.mid)"};
 
-// Paths reach the file system as the system's own text.
-std::string FilePath(const CString& path) { return Cp1252ToUtf8(path); }
-
 bool RunFileDialog(QWidget* parent, const FileRequest& request, QString& path) {
   if (g_fileDialogHook) return g_fileDialogHook(request, path);
   QFileDialog dialog(parent);
@@ -44,15 +41,15 @@ bool RunFileDialog(QWidget* parent, const FileRequest& request, QString& path) {
 
 bool AskSongSaveAsPath(QWidget* parent, const CString& proposed, CString& path) {
   QString chosen;
-  if (!RunFileDialog(parent, {true, kSongFilters, ToUi(proposed)}, chosen)) return false;
-  path = FromUi(chosen);
+  if (!RunFileDialog(parent, {true, kSongFilters, PathToUi(proposed)}, chosen)) return false;
+  path = PathFromUi(chosen);
   return true;
 }
 
 bool AskMidiFilePath(QWidget* parent, bool save, CString& path) {
   QString chosen;
   if (!RunFileDialog(parent, {save, kMidiFilters, QString()}, chosen)) return false;
-  path = FromUi(chosen);
+  path = PathFromUi(chosen);
   return true;
 }
 
@@ -67,11 +64,11 @@ BOOL CMidiFileReadDlg::OnInitDialog() {
 }
 
 bool CMidiFileReadDlg::ReadFile(const CString& path) {
-  if (!ReadMidiFile(FilePath(path), m_control, m_events)) {
-    AfxMessageBox(CString::Formatted("The file %s could not be read as a MIDI file.", path.c_str()), MB_ICONEXCLAMATION);
+  if (!ReadMidiFile(path, m_control, m_events)) {
+    AfxMessageBox(CString::Formatted("The file %s could not be read as a MIDI file.", PathText(path).c_str()), MB_ICONEXCLAMATION);
     return false;
   }
-  SetWindowText(GetDlgItem(IDC_FILE_NAME), FromUi(QFileInfo(ToUi(path)).fileName()));
+  SetWidgetText(GetDlgItem(IDC_FILE_NAME), QFileInfo(PathToUi(path)).fileName());
   return true;
 }
 
@@ -105,8 +102,8 @@ void CMidiFileTypeDlg::OnOK() {
   if (!m_pDoc || !m_pContext) return;
   CMidifile control;
   const MidiFileType type = m_type == 1 ? MidiFileType::Type1 : MidiFileType::Type0;
-  if (!WriteSongMidiFile(control, FilePath(m_fileName), *m_pDoc, *m_pContext, type)) {
-    AfxMessageBox(CString::Formatted("The file %s could not be written.", m_fileName.c_str()), MB_ICONEXCLAMATION);
+  if (!WriteSongMidiFile(control, m_fileName, *m_pDoc, *m_pContext, type)) {
+    AfxMessageBox(CString::Formatted("The file %s could not be written.", PathText(m_fileName).c_str()), MB_ICONEXCLAMATION);
     return;
   }
   m_written = true;

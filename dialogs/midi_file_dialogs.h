@@ -24,7 +24,8 @@ struct FileRequest {
 inline std::function<bool(const FileRequest&, QString&)> g_fileDialogHook;
 
 // Save As of a song: ".gxw", ".xrc" or ".mid", the suffix of the chosen filter added to a
-// name without one. Program text (8-bit) in and out; false when cancelled.
+// name without one. The proposed name and the path are the system's text (UTF-8), as paths
+// are; false when cancelled.
 bool AskSongSaveAsPath(QWidget* parent, const CString& proposed, CString& path);
 // A MIDI file to write (Export Midi) or to read; false when cancelled.
 bool AskMidiFilePath(QWidget* parent, bool save, CString& path);

@@ -91,12 +91,12 @@ bool CImportTabDialog::ReadFile(const CString& path) {
   // Read only: a read-only file opens as well as any other.
   std::ifstream in(std::string(path), std::ios::binary);
   if (!in) {
-    AfxMessageBox(CString::Formatted("Cannot open file %s.", std::string(path).c_str()), MB_ICONEXCLAMATION);
+    AfxMessageBox(CString::Formatted("Cannot open file %s.", PathText(path).c_str()), MB_ICONEXCLAMATION);
     return false;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    AfxMessageBox(CString::Formatted("Cannot read file %s.", std::string(path).c_str()), MB_ICONEXCLAMATION);
+    AfxMessageBox(CString::Formatted("Cannot read file %s.", PathText(path).c_str()), MB_ICONEXCLAMATION);
     return false;
   }
   if (std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);

@@ -180,7 +180,7 @@ void CQVX20Doc::ReportSaveLoadException(const char* path, const std::exception*,
   const char* verb = saving ? "saved" : "loaded";
   AfxMessageBox(CString::Formatted("The file %s could not be %s due to recent solar flares. \nCall your local "
                                    "television station to find out more information.",
-                                   path ? path : "", verb),
+                                   PathText(path ? path : "").c_str(), verb),
                 MB_ICONEXCLAMATION);
 }
 

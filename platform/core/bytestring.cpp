@@ -185,3 +185,5 @@ int CString::Replace(std::string_view from, std::string_view to) {
   }
   return count;
 }
+
+std::string PathText(std::string_view path) { return Utf8ToCp1252(path); }

@@ -53,4 +53,8 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // The byte for a code point, or -1 when 1252 has none.
 int UnicodeToCp1252(char32_t cp);
 
+// Paths are the system's bytes (UTF-8), never 8-bit text. A path shown in a program
+// message becomes that text; characters 1252 lacks show as '?'.
+std::string PathText(std::string_view path);
+
 int CompareNoCase(std::string_view a, std::string_view b);

@@ -61,6 +61,20 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   return Settings().status() == QSettings::NoError;
 }
 
+std::string GetProfileFileName(std::string_view section, std::string_view key, std::string_view defaultPath) {
+  std::lock_guard g(gLock);
+  QVariant v = Settings().value(Key(section, key));
+  if (!v.isValid()) return std::string(defaultPath);
+  return v.toString().toStdString();
+}
+
+bool WriteProfileFileName(std::string_view section, std::string_view key, std::string_view path) {
+  std::lock_guard g(gLock);
+  Settings().setValue(Key(section, key), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  Settings().sync();
+  return Settings().status() == QSettings::NoError;
+}
+
 bool DeleteProfileKey(std::string_view section, std::string_view key) {
   std::lock_guard g(gLock);
   Settings().remove(Key(section, key));

@@ -11,6 +11,9 @@ int GetProfileInt(std::string_view section, std::string_view key, int defaultVal
 CString GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = {});
 bool WriteProfileInt(std::string_view section, std::string_view key, int value);
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
+// A path kept in the profile: the system's bytes, stored as they are (not 8-bit text).
+std::string GetProfileFileName(std::string_view section, std::string_view key, std::string_view defaultPath = {});
+bool WriteProfileFileName(std::string_view section, std::string_view key, std::string_view path);
 // Removes one key.
 bool DeleteProfileKey(std::string_view section, std::string_view key);
 

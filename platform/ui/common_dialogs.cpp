@@ -17,5 +17,5 @@ bool ChooseColorDialog(COLORREF& color, QWidget* parent) {
 CString GetOpenFileNameDialog(const QString& filter, QWidget* parent) {
   if (CommonDialogHooks::s_openFile) return CommonDialogHooks::s_openFile(filter);
   QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-  return FromUi(path);
+  return PathFromUi(path);
 }

@@ -141,13 +141,15 @@ CString GetWindowText(const QWidget* w) {
   return w ? FromUi(w->windowTitle()) : CString();
 }
 
-void SetWindowText(QWidget* w, const CString& text) {
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(ToUi(text));
-  else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setPlainText(ToUi(text));
-  else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) c->setEditText(ToUi(text));
-  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(ToUi(text));
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(ToUi(text));
-  else if (w) w->setWindowTitle(ToUi(text));
+void SetWindowText(QWidget* w, const CString& text) { SetWidgetText(w, ToUi(text)); }
+
+void SetWidgetText(QWidget* w, const QString& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+  else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setPlainText(text);
+  else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) c->setEditText(text);
+  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+  else if (w) w->setWindowTitle(text);
 }
 
 void LimitText(QWidget* w, int maxChars) {

@@ -64,6 +64,8 @@ private:
 // SetWindowText sets it.
 CString GetWindowText(const QWidget* w);
 void SetWindowText(QWidget* w, const CString& text);
+// The same with text that is already the widgets' own (a file name, say).
+void SetWidgetText(QWidget* w, const QString& text);
 // Limits what an edit box takes.
 void LimitText(QWidget* w, int maxChars);
 

@@ -38,7 +38,8 @@ CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* doc) {
 void CMultiDocTemplate::SetDefaultTitle(CDocument* doc) {
   CString name = GetDocString(docName);
   if (name.empty()) name = "Untitled";
-  doc->SetTitle(name + std::to_string(++m_untitledCount));
+  // A document's title is a file name, the system's text, like the titles paths give.
+  doc->SetTitle(Cp1252ToUtf8(name) + std::to_string(++m_untitledCount));
 }
 
 CDocument* CMultiDocTemplate::OpenDocumentFile(const char* path, bool makeVisible) {

@@ -78,6 +78,7 @@ public:
     m_modified = modified;
     NotifyTitle();
   }
+  // Title and path are the system's text (UTF-8): the title is the path's file name.
   const CString& GetTitle() const { return m_title; }
   virtual void SetTitle(const CString& title) { m_title = title; NotifyTitle(); }
   const CString& GetPathName() const { return m_path; }
@@ -157,7 +158,7 @@ public:
   virtual BOOL SaveModified() {
     if (!IsModified()) return TRUE;
     CString name = m_path.empty() ? m_title : m_path;
-    switch (AfxMessageBox(CString::Formatted("Save changes to %s?", name.c_str()), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    switch (AfxMessageBox(CString::Formatted("Save changes to %s?", PathText(name).c_str()), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
       case IDCANCEL: return FALSE;
       case IDYES: return DoFileSave();
       default: return TRUE;

@@ -23,6 +23,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/ui_text.h"
 #include "platform/ui/view.h"
 #include "platform/ui/win_app.h"
 
@@ -188,7 +189,7 @@ bool CMDIChildWnd::SendCommand(UINT id) {
 
 void CMDIChildWnd::OnUpdateFrameTitle() {
   CDocument* doc = GetActiveDocument();
-  QString title = doc ? FromProgramText(doc->GetTitle()) : QString();
+  QString title = doc ? PathToUi(doc->GetTitle()) : QString();
   setWindowTitle(title);
   if (m_subWindow) m_subWindow->setWindowTitle(title);
   if (m_mdiFrame) m_mdiFrame->OnUpdateFrameTitle();
@@ -379,7 +380,7 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
   QString title = FromProgramText(m_baseTitle);
   CMDIChildWnd* child = MDIGetActive();
   const bool maximized = child && child->GetSubWindow() && child->GetSubWindow()->isMaximized();
-  if (CDocument* doc = GetActiveDocument(); doc && !maximized) title += " - " + FromProgramText(doc->GetTitle());
+  if (CDocument* doc = GetActiveDocument(); doc && !maximized) title += " - " + PathToUi(doc->GetTitle());
   setWindowTitle(title);
 }
 
@@ -428,7 +429,7 @@ void CMDIFrameWnd::OnDropFiles(const QList<QUrl>& urls) {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   for (const QUrl& url : urls)
-    if (url.isLocalFile()) app->OpenDocumentFile(Utf8ToCp1252(url.toLocalFile().toStdString()).c_str());
+    if (url.isLocalFile()) app->OpenDocumentFile(PathFromUi(url.toLocalFile()).c_str());
 }
 
 void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* child) {

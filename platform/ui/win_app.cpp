@@ -8,6 +8,7 @@
 #include "platform/ui/doc_template.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/modal_focus.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -110,12 +111,13 @@ void CWinApp::CloseAllDocuments() {
   for (auto& t : m_templates) t->CloseAllDocuments();
 }
 
-void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
+std::vector<std::string> CWinApp::CommandLineArguments(const QStringList& arguments) {
   std::vector<std::string> args;
-  QStringList list = QCoreApplication::arguments();
-  for (int i = 1; i < list.size(); ++i) args.push_back(Utf8ToCp1252(list[i].toStdString()));
-  info.Parse(args);
+  for (int i = 1; i < arguments.size(); ++i) args.push_back(PathFromUi(arguments[i]));
+  return args;
 }
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const { info.Parse(CommandLineArguments(QCoreApplication::arguments())); }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
   switch (info.m_nShellCommand) {
@@ -143,7 +145,7 @@ void CWinApp::LoadStdProfileSettings(int maxRecent) {
   m_maxRecent = maxRecent;
   m_recent.clear();
   for (int i = 1; i <= maxRecent; ++i) {
-    CString f = GetProfileString("Recent File List", "File" + std::to_string(i));
+    CString f = GetProfileFileName("Recent File List", "File" + std::to_string(i));
     if (!f.empty()) m_recent.push_back(f);
   }
 }
@@ -164,11 +166,11 @@ void CWinApp::RemoveFromRecentFileList(const CString& path) {
 void CWinApp::WriteRecentFileList() {
   for (int i = 0; i < m_maxRecent; ++i) {
     std::string key = "File" + std::to_string(i + 1);
-    if (i < static_cast<int>(m_recent.size())) WriteProfileString("Recent File List", key, m_recent[static_cast<std::size_t>(i)]);
+    if (i < static_cast<int>(m_recent.size())) WriteProfileFileName("Recent File List", key, m_recent[static_cast<std::size_t>(i)]);
     else DeleteProfileKey("Recent File List", key);
   }
 }
 
 CString CWinApp::GetModuleFileName() const {
-  return CString(Utf8ToCp1252(QCoreApplication::applicationFilePath().toStdString()));
+  return CString(PathFromUi(QCoreApplication::applicationFilePath()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: command line, document templates, the recent-file list, the
 // message loop over QApplication, and the last stop of the command route.
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ public:
 
   // Parses QCoreApplication's arguments (Qt's own are already removed).
   void ParseCommandLine(CCommandLineInfo& info) const;
+  // The arguments after the program's name, as the system's bytes: a file name keeps its own.
+  static std::vector<std::string> CommandLineArguments(const QStringList& arguments);
   // Opens, prints or makes a new document as the command line says; false on failure.
   virtual BOOL ProcessShellCommand(CCommandLineInfo& info);
 

@@ -139,7 +139,7 @@ TEST_F(StartupTest, MissingProfileValuesGiveTheDefaults) {
   EXPECT_EQ(Frame().GetMidiOutput()->GetDevice(), -1);
   EXPECT_TRUE(Frame().GetMidiOutput()->IsOpen());
   EXPECT_FALSE(Frame().GetToolState().GetAutoReturn());
-  EXPECT_EQ(gProgramDir, Utf8ToCp1252(QCoreApplication::applicationDirPath().toStdString()) + "/");
+  EXPECT_EQ(gProgramDir, QCoreApplication::applicationDirPath().toStdString() + "/");
   EXPECT_NE(app->GetSpareMidiOutput(), nullptr);
   EXPECT_FALSE(app->GetSpareMidiOutput()->IsOpen());
 }

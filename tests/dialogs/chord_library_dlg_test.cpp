@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -221,6 +224,28 @@ TEST_F(ChordLibraryWindow, SaveAsFollowsTheNewFileAndReopens) {
   auto again = Open();
   EXPECT_EQ(again->GetGrid()->Library().GetChordCount(), 4);
   EXPECT_EQ(again->GetFileName(), copy);
+}
+
+TEST_F(ChordLibraryWindow, LibrariesUnderAnyNameSaveOpenAndComeBackFromTheProfile) {
+  for (const char* name : {"Dossier été/ü.clb", "Аккорды/мои.clb", "和弦/我的.clb"}) {
+    const QString qpath = dir.filePath(QString::fromUtf8(name));
+    QDir().mkpath(QFileInfo(qpath).path());
+    const std::string path = qpath.toStdString();
+    DeleteProfileKey("Files", "ChordLibrary");
+    auto dlg = Open();
+    Answer(path);
+    dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE_AS);
+    EXPECT_TRUE(QFileInfo(qpath).isFile()) << name;
+    EXPECT_EQ(dlg->windowTitle(), "Chord Library (" + qpath + ")") << name;
+    // The profile file holds the path itself.
+    EXPECT_EQ(QSettings(QString::fromStdString(GetProfilePath()), QSettings::IniFormat).value("Files/ChordLibrary").toString(), qpath)
+        << name;
+    dlg->OnClose();
+    auto again = Open();
+    EXPECT_EQ(again->GetFileName(), path) << name;
+    EXPECT_EQ(again->GetGrid()->Library().GetChordCount(), 3) << name;
+    again->OnClose();
+  }
 }
 
 TEST_F(ChordLibraryWindow, MenuDeleteReachesTheGrid) {

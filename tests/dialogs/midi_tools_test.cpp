@@ -1,4 +1,7 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEvent>
 #include <QLabel>
 #include <QSlider>
@@ -248,5 +251,31 @@ TEST_F(MidiToolsTest, SaveAsOffersTheSongAndMidiTypesWithTheProposedName) {
   EXPECT_EQ(seen.filters, (QStringList{"QVX Tablature (*.gxw)", "QVX Exercise (*.xrc)", "Midi File (*.mid)"}));
   g_fileDialogHook = [](const FileRequest&, QString&) { return false; };
   EXPECT_FALSE(AskMidiFilePath(nullptr, true, path));
+  g_fileDialogHook = nullptr;
+}
+
+TEST_F(MidiToolsTest, MidiFilesUnderAnyNameAreReadAndWritten) {
+  for (const char* name : {"Dossier été/ü.mid", "Песни/песня.mid", "歌曲/练习曲.mid"}) {
+    const QString qpath = dir.filePath(QString::fromUtf8(name));
+    QDir().mkpath(QFileInfo(qpath).path());
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(MidiFixture("format1_tempo_map.mid")), qpath)) << name;
+    g_fileDialogHook = [&](const FileRequest&, QString& path) {
+      path = qpath;
+      return true;
+    };
+    CImportMidiDlg import;
+    CDialog::s_modalHook = [&](CDialog& d) {
+      d.PressButton(CImportMidiDlg::IDC_OPEN);
+      EXPECT_EQ(qobject_cast<QLabel*>(d.GetDlgItem(CImportMidiDlg::IDC_FILE_NAME))->text(), QFileInfo(qpath).fileName());
+    };
+    import.DoModal();
+    EXPECT_EQ(import.m_events.size(), 76u) << name;
+    EXPECT_TRUE(boxes.shown.empty()) << name;
+    // Export Midi beside it.
+    const std::string out = (QFileInfo(qpath).path() + "/" + QString::fromUtf8("導出.mid")).toStdString();
+    CDialog::s_modalHook = [](CDialog& d) { d.PressButton(IDOK); };
+    EXPECT_TRUE(ExportSongMidiFile(doc, out, nullptr)) << name;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(out)).isFile()) << name;
+  }
   g_fileDialogHook = nullptr;
 }
