@@ -238,6 +238,20 @@ TEST_F(NoteQuizFixture, FindNoteAnswersByFretOnAnyString) {
   EXPECT_FALSE(quiz->IsAnswerCorrect());
   EXPECT_EQ(quiz->GetAnswer().m_fret, 7);
   EXPECT_EQ(driver->Messages(), (std::vector<DWORD>{On(57), Off(57)}));
+  // The red answer stays after the release until its time is up.
+  auto red = [&] {  // red in the cell above the string's line, which a question draws red too
+    QImage board = quiz->GetBoard()->Render();
+    int n = 0;
+    for (int y = 51; y <= 56; ++y)
+      for (int x = 271; x < 305; ++x) {
+        QColor c = board.pixelColor(x, y);
+        n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+      }
+    return n > 20;
+  };
+  EXPECT_TRUE(red());
+  WaitForNextQuestion();
+  EXPECT_FALSE(red());
 }
 
 TEST_F(NoteQuizFixture, PropertyPageNotesAndStrings) {
