@@ -1,10 +1,12 @@
 #include "midi/midi_output.h"
 
 #include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/core/clock.h"
 #include "platform/core/msgbox.h"
@@ -34,6 +36,16 @@ Clock::time_point At(Clock::time_point start, double ms) {
 
 // A playback thread wakes at its deadlines, not a timer tick later.
 void TightTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
+
+// Sleeps until an absolute time of the monotonic clock (which steady_clock reads).
+void SleepUntil(Clock::time_point at) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
 
 constexpr DWORD kClickStatus = 0x99;
 }  // namespace
@@ -83,6 +95,7 @@ BOOL CMidiOutput::Open() {
                                               : m_leftVolume);
       m_device = std::move(device);
       m_shownError.clear();
+      m_threadDevice = m_device.get();
       return TRUE;
     }
     error = device->LastError();
@@ -114,23 +127,30 @@ bool CMidiOutput::IsOpen() const {
 void CMidiOutput::Close() {
   std::lock_guard lock(m_deviceMutex);
   if (!m_device) return;
+  // A playback thread in the middle of a send finishes it first.
+  m_threadDevice = nullptr;
+  while (m_threadSends.load() != 0) std::this_thread::yield();
   m_device->Reset();
   m_device->Close();
   m_device.reset();
 }
 
-void CMidiOutput::WakeThreads() {
-  std::lock_guard lock(m_wakeMutex);
-  m_wake.notify_all();
+void CMidiOutput::SendFromThread(DWORD message) {
+  m_threadSends.fetch_add(1);
+  if (IMidiOutDevice* device = m_threadDevice.load()) device->SendShort(message);
+  m_threadSends.fetch_sub(1);
 }
 
 bool CMidiOutput::WaitUntil(std::chrono::steady_clock::time_point deadline, const std::atomic<int>& stop) {
-  // Sleeps to just before the deadline (a stop wakes it), then spins the last stretch:
-  // waking from a sleep is late by more than the timing we keep.
+  // Sleeps on the absolute time to just before the deadline, looking at the stop flag
+  // at least every kStopCheck, then spins the last stretch: waking from a sleep is late
+  // by more than the timing we keep.
   const auto sleepUntil = deadline - kSpinWindow;
-  if (Clock::now() < sleepUntil) {
-    std::unique_lock lock(m_wakeMutex);
-    if (m_wake.wait_until(lock, sleepUntil, [&] { return stop.load() != 0; })) return false;
+  for (;;) {
+    if (stop.load() != 0) return false;
+    const auto now = Clock::now();
+    if (now >= sleepUntil) break;
+    SleepUntil(std::min(sleepUntil, now + kStopCheck));
   }
   while (Clock::now() < deadline)
     if (stop.load() != 0) return false;
@@ -139,14 +159,12 @@ bool CMidiOutput::WaitUntil(std::chrono::steady_clock::time_point deadline, cons
 
 void CMidiOutput::StopList() {
   m_listStop = 1;
-  WakeThreads();
   m_listThread.Join();
   m_listRunning = false;
 }
 
 void CMidiOutput::StopSong() {
   if (m_context) m_context->m_stop = 1;
-  WakeThreads();
   m_songThread.Join();
   // The thread may have ended before it saw the request: none is left pending.
   if (m_context) m_context->m_stop = 0;
@@ -243,10 +261,7 @@ void CMidiOutput::ListThread(MidiEventList list) {
       msPerTick = r.position / 120000.0;
       continue;
     }
-    if (r.message) {
-      std::lock_guard lock(m_deviceMutex);
-      if (m_device) m_device->SendShort(r.message);
-    }
+    if (r.message) SendFromThread(r.message);
   }
   m_listStop = 0;
   m_listRunning = false;
@@ -266,6 +281,7 @@ void CMidiOutput::PlayCollection(CQVXMidiCollection& context) {
   context.m_stop = 0;
   context.m_speedFactor = SpeedFactor(m_speed);
   context.m_window = m_owner;
+  m_posts.Arm();
   if (context.GetMode() == 0) context.m_clickDuringPlay = 0;
   m_songRunning = true;
   m_songThread.Start([this, c = &context] { SongThread(c); }, ThreadPriority::TimeCritical);
@@ -286,10 +302,7 @@ void CMidiOutput::SongThread(CQVXMidiCollection* ctx) {
   const HWND window = ctx->m_window;
   double msPerTick = ctx->m_tempo / 120000.0;
   auto clickLength = [&] { return ctx->m_ticksPerClick * msPerTick / ctx->m_speedFactor.load(); };
-  auto send = [this](DWORD message) {
-    std::lock_guard lock(m_deviceMutex);
-    if (m_device) m_device->SendShort(message);
-  };
+  auto send = [this](DWORD message) { SendFromThread(message); };
   const Clock::time_point start = Clock::now();
   // Waits for a time in ms from the start; false once a stop is asked for (it is taken).
   auto waitFor = [&](double ms) {
@@ -342,11 +355,11 @@ void CMidiOutput::SongThread(CQVXMidiCollection* ctx) {
         }
         if (r.message) send(r.message);
         if (r.position)
-          ::PostMessage(window, WM_PLAYBACK_POS, static_cast<WPARAM>(r.position), static_cast<LPARAM>(r.sourceNote));
+          m_posts.Post(window, WM_PLAYBACK_POS, static_cast<WPARAM>(r.position), static_cast<LPARAM>(r.sourceNote));
         t += length;
         if (++index >= size) {
           if (!loop) {
-            ::PostMessage(window, WM_PLAYBACK_DONE, 0, 0);
+            m_posts.Post(window, WM_PLAYBACK_DONE, 0, 0);
             goto done;
           }
           index = 0;

@@ -4,7 +4,6 @@
 // device comes from a factory (none: a device that accepts everything and drops it).
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -136,6 +135,8 @@ public:
   static constexpr double kPlayClickMs = 100.0;
   // The last stretch before a record's time that a playback thread spins instead of sleeping.
   static constexpr std::chrono::microseconds kSpinWindow{300};
+  // How often a playback thread that sleeps looks at its stop flag.
+  static constexpr std::chrono::milliseconds kStopCheck{2};
 
 private:
   static float SpeedFactor(int percent);
@@ -145,8 +146,8 @@ private:
   void ListThread(MidiEventList list);
   void StopList();
   void StopSong();
-  // Wakes a playback thread that waits for its next time (a stop was asked for).
-  void WakeThreads();
+  // Sends from a playback thread: no lock, no allocation; nothing while closed.
+  void SendFromThread(DWORD message);
   // Waits until the deadline; false as soon as stop is set.
   bool WaitUntil(std::chrono::steady_clock::time_point deadline, const std::atomic<int>& stop);
 
@@ -164,13 +165,17 @@ private:
   WORD m_leftVolume = 0xFFFF;
   WORD m_rightVolume = 0xFFFF;
   short m_status = 0, m_data1 = 0, m_data2 = 0;
-  // Guards the device: the playback threads and the metronome send through it too.
+  // Guards the device for the user-interface thread and the metronome; the playback
+  // threads send through m_threadDevice.
   mutable std::mutex m_deviceMutex;
   std::unique_ptr<IMidiOutDevice> m_device;
   // The failure last shown for the open device that cannot sound: it is shown once, not
   // for every message.
   std::string m_shownError;
+  // The open device as the playback threads see it; Close waits for their sends to end.
+  std::atomic<IMidiOutDevice*> m_threadDevice{nullptr};
+  std::atomic<int> m_threadSends{0};
   std::atomic<int> m_speed{0};
-  std::mutex m_wakeMutex;
-  std::condition_variable m_wake;
+  // Positions and the end of a song reach the owner without a lock.
+  CPostRing m_posts;
 };

@@ -29,7 +29,8 @@ bool CSystemMidiOutDevice::Prepare() {
 }
 
 std::string CSystemMidiOutDevice::LastError() const {
-  return m_last == MidiResult::Ok ? std::string() : MidiResultText(m_last);
+  const MidiResult last = m_last.load();
+  return last == MidiResult::Ok ? std::string() : MidiResultText(last);
 }
 
 void UseSystemMidiDevices() {

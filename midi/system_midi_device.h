@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 // The outputs' device over the machine's MIDI driver: device -1 the built-in synthesizer,
 // 0..n the MIDI ports (tests install a capture driver with SetMidiDriver).
 #include <memory>
@@ -18,11 +19,12 @@ public:
   bool Prepare() override;
   std::string LastError() const override;
   // The result of the last Open, SendShort, Reset or SetVolume; MidiResultText gives its text.
-  MidiResult LastResult() const { return m_last; }
+  MidiResult LastResult() const { return m_last.load(); }
 
 private:
   std::unique_ptr<IMidiOutPort> m_port;
-  MidiResult m_last = MidiResult::Ok;
+  // Playback threads send beside the user-interface thread.
+  std::atomic<MidiResult> m_last{MidiResult::Ok};
 };
 
 // Makes every CMidiOutput opened from now on play through CSystemMidiOutDevice.

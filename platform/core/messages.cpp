@@ -1,12 +1,21 @@
 #include "platform/core/messages.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 struct Posted {
@@ -22,6 +31,11 @@ struct Hub {
   std::deque<Posted> queue;
   std::uintptr_t next = 1;
   std::atomic<bool> drainScheduled{false};
+  std::vector<CPostRing*> rings;
+  // Wakes the UI thread for the rings: an eventfd that a socket notifier watches.
+  std::atomic<int> wakeFd{-1};
+  std::atomic<bool> wakePending{false};
+  QPointer<QSocketNotifier> notifier;
 };
 Hub& hub() {
   static Hub h;
@@ -81,6 +95,67 @@ LRESULT SendMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
   return t ? t->WindowProc(message, wParam, lParam) : 0;
 }
 
+// Moves what the rings hold behind the queued messages (hub lock held).
+static void TakeRings(Hub& h) {
+  for (CPostRing* ring : h.rings)
+    ring->Drain([&](const CPostRing::Item& i) { h.queue.push_back({i.target, i.message, i.wParam, i.lParam}); });
+}
+
+CPostRing::CPostRing(std::size_t capacity) {
+  const std::size_t size = std::bit_ceil(std::max<std::size_t>(capacity, 2));
+  // Left uninitialised: only the slots a song uses are ever touched.
+  m_items.reset(new Item[size]);
+  m_mask = size - 1;
+  auto& h = hub();
+  std::lock_guard g(h.lock);
+  h.rings.push_back(this);
+}
+
+CPostRing::~CPostRing() {
+  auto& h = hub();
+  bool left = false;
+  {
+    std::lock_guard g(h.lock);
+    // What was posted is still delivered.
+    left = Size() != 0;
+    Drain([&](const Item& i) { h.queue.push_back({i.target, i.message, i.wParam, i.lParam}); });
+    h.rings.erase(std::remove(h.rings.begin(), h.rings.end(), this), h.rings.end());
+  }
+  if (left) ScheduleDrain();
+}
+
+void CPostRing::Arm() {
+  auto& h = hub();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread() || h.notifier) return;
+  if (h.wakeFd.load() < 0) h.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  const int fd = h.wakeFd.load();
+  if (fd < 0) return;
+  h.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
+  QObject::connect(h.notifier.data(), &QSocketNotifier::activated, app, [fd] {
+    std::uint64_t count = 0;
+    (void)!read(fd, &count, sizeof count);
+    hub().wakePending = false;
+    qvx::DispatchPostedMessages();
+  });
+}
+
+void CPostRing::Post(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+  if (tail - m_head.load(std::memory_order_acquire) > m_mask) {
+    ::PostMessage(target, message, wParam, lParam);
+    return;
+  }
+  m_items[tail & m_mask] = {target, message, wParam, lParam};
+  m_tail.store(tail + 1, std::memory_order_release);
+  auto& h = hub();
+  const int fd = h.wakeFd.load();
+  if (fd >= 0 && !h.wakePending.exchange(true)) {
+    const std::uint64_t one = 1;
+    (void)!write(fd, &one, sizeof one);
+  }
+}
+
 namespace qvx {
 void DispatchPostedMessages() {
   auto& h = hub();
@@ -89,6 +164,7 @@ void DispatchPostedMessages() {
   std::size_t n;
   {
     std::lock_guard g(h.lock);
+    TakeRings(h);
     n = h.queue.size();
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -109,6 +185,8 @@ void DispatchPostedMessages() {
 std::size_t PendingMessageCount() {
   auto& h = hub();
   std::lock_guard g(h.lock);
-  return h.queue.size();
+  std::size_t n = h.queue.size();
+  for (const CPostRing* ring : h.rings) n += ring->Size();
+  return n;
 }
 }  // namespace qvx

@@ -1,6 +1,7 @@
 #include "platform/midi/lazy_port.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -14,9 +15,12 @@ public:
   explicit CLazyPort(PortOpener open) : m_open(std::move(open)) {}
 
   MidiResult SendShort(DWORD message) override {
-    std::lock_guard lock(m_mutex);
     const ShortMessage m = ShortMessage::Unpack(message);
     if (m.Length() == 0) return MidiResult::Ok;
+    // Once open, sends go straight to the port (itself safe from several threads), so a
+    // playback thread never waits for this lock.
+    if (IMidiOutPort* open = m_openPort.load(std::memory_order_acquire)) return open->SendShort(message);
+    std::lock_guard lock(m_mutex);
     if (!m_port && m_failure == MidiResult::Ok && !Keep(m)) OpenNow();
     if (m_failure != MidiResult::Ok) return m_failure;
     return m_port ? m_port->SendShort(message) : MidiResult::Ok;
@@ -85,11 +89,13 @@ private:
       if (c.bend) port->SendShort(*c.bend);
     }
     m_port = std::move(port);
+    m_openPort.store(m_port.get(), std::memory_order_release);
   }
 
   std::mutex m_mutex;
   PortOpener m_open;
-  std::unique_ptr<IMidiOutPort> m_port;
+  std::unique_ptr<IMidiOutPort> m_port;  // set once, kept until the port goes
+  std::atomic<IMidiOutPort*> m_openPort{nullptr};
   MidiResult m_failure = MidiResult::Ok;
   std::array<Channel, kChannels> m_channels;
   std::optional<DWORD> m_volume;

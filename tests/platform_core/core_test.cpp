@@ -2,8 +2,15 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/core/bytestring.h"
 #include "platform/core/clock.h"
@@ -168,6 +175,64 @@ TEST(Threads, PriorityFallsBackAndThreadRuns) {
   DWORD a = timeGetTime();
   Sleep(5);
   EXPECT_GE(timeGetTime() - a, 4u);
+}
+
+// A process without privileges gets the real-time class up to its RLIMIT_RTPRIO, and
+// normal scheduling, quietly, where it has none.
+TEST(Threads, RealtimeLevelFollowsTheLimit) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to drop privileges in a child";
+  auto levelInChild = [](rlim_t limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      rlimit l{};
+      getrlimit(RLIMIT_RTPRIO, &l);
+      l.rlim_cur = limit;
+      if (setrlimit(RLIMIT_RTPRIO, &l) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+      const bool granted = SetCurrentThreadPriority(ThreadPriority::TimeCritical);
+      int policy = 0;
+      sched_param sp{};
+      pthread_getschedparam(pthread_self(), &policy, &sp);
+      if (granted) _exit(policy == SCHED_FIFO ? sp.sched_priority : 91);
+      _exit(policy == SCHED_OTHER ? 0 : 92);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(levelInChild(0), 0);
+  rlimit hard{};
+  getrlimit(RLIMIT_RTPRIO, &hard);
+  if (hard.rlim_max == RLIM_INFINITY || hard.rlim_max >= 10) EXPECT_EQ(levelInChild(10), 10);
+}
+
+// Posts from a ring arrive in order behind what was posted before, survive the ring, and
+// a full ring still delivers.
+TEST(Messages, PostRingDeliversInOrder) {
+  struct Recorder : CMessageTarget {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override {
+      got.push_back({message, wParam});
+      return 0;
+    }
+    std::vector<std::pair<UINT, WPARAM>> got;
+  } target;
+  const HWND h = target.GetSafeHwnd();
+  {
+    CPostRing ring(4);
+    PostMessage(h, 0x500, 0, 0);
+    std::thread poster([&] {
+      for (WPARAM i = 1; i <= 3; ++i) ring.Post(h, 0x501, i, 0);
+    });
+    poster.join();
+    EXPECT_EQ(qvx::PendingMessageCount(), 4u);
+    qvx::DispatchPostedMessages();
+    ASSERT_EQ(target.got.size(), 4u);
+    EXPECT_EQ(target.got[0].first, 0x500u);
+    for (WPARAM i = 1; i <= 3; ++i) EXPECT_EQ(target.got[i], (std::pair<UINT, WPARAM>{0x501, i}));
+    target.got.clear();
+    for (WPARAM i = 1; i <= 6; ++i) ring.Post(h, 0x502, i, 0);  // two more than it holds
+  }
+  qvx::DispatchPostedMessages();
+  EXPECT_EQ(target.got.size(), 6u);
 }
 
 TEST(MessageBox, CapturedTextsAndScriptedAnswers) {
