@@ -4,7 +4,8 @@
 // - BM_SendTimeErrorSong: the same while the first 10 s of a compiled six-track song of
 //   1000 bars play, positions posted to a window that a UI thread serves.
 // - BM_StopLatency: how long Stop takes while a count-in waits.
-// - BM_CompileSong: compiling a dense six-track song of 50 and 1000 bars to its event list.
+// - BM_CompileSong: compiling a dense six-track song of 50, 1000 and 4000 bars to its event
+//   list, and with the sort before playing (goal: 1000 bars in 8 ms, growing linearly).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -243,6 +244,6 @@ static void BM_CompileSong(benchmark::State& state) {
   }
   state.counters["records"] = static_cast<double>(midi.GetCollection().GetMainList().size());
 }
-BENCHMARK(BM_CompileSong)->ArgNames({"bars", "sorted"})->ArgsProduct({{50, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileSong)->ArgNames({"bars", "sorted"})->ArgsProduct({{50, 1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -13,20 +13,11 @@ CQVXMidiCollection::CQVXMidiCollection() {
   m_main.reserve(kMainGrowth);
 }
 
-void CQVXMidiCollection::Append(MidiEventList& list, int growth, const MidiEvent& e) {
-  // The growth step is the least a list grows by; it doubles beyond that, so a long song
-  // compiles in linear time.
-  if (list.size() == list.capacity())
-    list.reserve(list.capacity() + std::max(static_cast<std::size_t>(std::max(growth, 1)), list.capacity()));
-  list.push_back(e);
-}
-
-// Every record is kept, whatever its tick: the sort before playing puts it in place.
-void CQVXMidiCollection::AddEvent(const MidiEvent& e, bool toSecondList) {
-  if (toSecondList)
-    Append(m_second, m_secondGrowth, e);
-  else
-    Append(m_main, m_mainGrowth, e);
+// The growth step is the least a list grows by; it doubles beyond that, so a long song
+// compiles in linear time. Every record is kept, whatever its tick: the sort before playing
+// puts it in place.
+void CQVXMidiCollection::Grow(MidiEventList& list, int growth) {
+  list.reserve(list.capacity() + std::max(static_cast<std::size_t>(std::max(growth, 1)), list.capacity()));
 }
 
 std::int32_t CQVXMidiCollection::SortAndComputeDeltas(MidiEventList& list) {

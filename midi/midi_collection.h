@@ -25,8 +25,13 @@ public:
   // Reads the click note ("Settings"/"Metronome").
   CQVXMidiCollection();
 
-  // Appends to the chosen list.
-  void AddEvent(const MidiEvent& e, bool toSecondList);
+  // Appends to the chosen list (inline: the compiler writes each record in place).
+  void AddEvent(const MidiEvent& e, bool toSecondList) {
+    if (toSecondList)
+      Append(m_second, m_secondGrowth, e);
+    else
+      Append(m_main, m_mainGrowth, e);
+  }
   void SetMode(int mode) { m_mode = mode; }
   int GetMode() const { return m_mode; }
   // SortAndComputeDeltas on the chosen list.
@@ -58,7 +63,11 @@ public:
   IMidiOutDevice* m_device = nullptr;  // not owned
 
 private:
-  static void Append(MidiEventList& list, int growth, const MidiEvent& e);
+  static void Append(MidiEventList& list, int growth, const MidiEvent& e) {
+    if (list.size() == list.capacity()) Grow(list, growth);
+    list.push_back(e);
+  }
+  static void Grow(MidiEventList& list, int growth);
 
   MidiEventList m_main;
   MidiEventList m_second;

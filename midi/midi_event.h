@@ -1,7 +1,10 @@
 #pragma once
 // One record of the compiled event lists and the position word that playback posts for it.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/types.h"
@@ -70,9 +73,44 @@ struct MidiEvent {
 };
 
 // Sorts records by tick, stably, so that records of one tick keep the order they were added
-// in (a note's end before the next note's start), and fills each record's delta.
+// in (a note's end before the next note's start), and fills each record's delta. A radix
+// sort on the tick (11 bits a pass, passes that change nothing left out): linear in the
+// length of the list, where a long song has hundreds of thousands of records.
 inline void SortByTick(std::vector<MidiEvent>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+  const std::size_t n = list.size();
+  if (n < 256) {
+    std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+  } else {
+    constexpr int kBits = 11;
+    constexpr std::uint32_t kDigits = 1u << kBits;
+    constexpr int kPasses = 3;
+    // Signed ticks as unsigned keys in the same order.
+    auto key = [](const MidiEvent& e) { return static_cast<std::uint32_t>(e.tick) ^ 0x80000000u; };
+    std::vector<std::size_t> counts(kPasses * kDigits);
+    for (const MidiEvent& e : list) {
+      const std::uint32_t k = key(e);
+      for (int p = 0; p < kPasses; ++p) ++counts[p * kDigits + ((k >> (p * kBits)) & (kDigits - 1))];
+    }
+    std::allocator<MidiEvent> alloc;
+    MidiEvent* const scratch = alloc.allocate(n);
+    MidiEvent* src = list.data();
+    MidiEvent* dst = scratch;
+    for (int p = 0; p < kPasses; ++p) {
+      std::size_t* c = &counts[static_cast<std::size_t>(p) * kDigits];
+      const int shift = p * kBits;
+      if (c[(key(src[0]) >> shift) & (kDigits - 1)] == n) continue;  // one digit for all
+      std::size_t at = 0;
+      for (std::uint32_t d = 0; d < kDigits; ++d) {
+        const std::size_t count = c[d];
+        c[d] = at;
+        at += count;
+      }
+      for (std::size_t i = 0; i < n; ++i) new (&dst[c[(key(src[i]) >> shift) & (kDigits - 1)]++]) MidiEvent(src[i]);
+      std::swap(src, dst);
+    }
+    if (src != list.data()) std::copy(src, src + n, list.data());
+    alloc.deallocate(scratch, n);
+  }
   for (std::size_t i = 0; i < list.size(); ++i)
     list[i].delta = i == 0 ? 0 : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
 }

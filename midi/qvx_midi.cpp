@@ -28,10 +28,18 @@ const CQVXTuning* TuningOf(const CEvent2& event) {
   if (event.GetTrack()) return event.GetTrack()->GetTuning();
   return nullptr;
 }
+// Events and notes live apart on the heap; the compile fetches them ahead of use.
+template <class T>
+void PrefetchObject(const T* object) {
+  const char* p = reinterpret_cast<const char*>(object);
+  for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(p + line);
+}
+// What CompileNote reads of a note sits in its first two lines.
 void PrefetchNotes(const CEvent2& e) {
   for (int n = 0; n < e.GetNoteCount(); ++n) {
     const char* p = reinterpret_cast<const char*>(e.GetNoteAt(n));
-    for (std::size_t line = 0; line < sizeof(CNote2); line += 64) __builtin_prefetch(p + line);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
   }
 }
 }  // namespace
@@ -148,9 +156,9 @@ void CQVXMidi::CompileBar(const CBarInfo2& bar, int runningTick, int mode) {
       for (std::size_t i = static_cast<std::size_t>(first); i < list->size(); ++i) {
         const CEvent2& e = *(*list)[i];
         if (e.GetStartTick() >= bar.GetEndTick()) break;
-        // Notes live apart on the heap: the next event's are fetched while this one compiles.
-        if (i + 2 < list->size()) __builtin_prefetch((*list)[i + 2].get());
-        if (i + 1 < list->size()) PrefetchNotes(*(*list)[i + 1]);
+        // Fetched ahead: the event after next, then the notes of the next one.
+        if (i + 4 < list->size()) PrefetchObject((*list)[i + 4].get());
+        if (i + 2 < list->size()) PrefetchNotes(*(*list)[i + 2]);
         CompileNote(e, t, offset, false, mode);
       }
     }

@@ -213,13 +213,8 @@ public:
 private:
   void CopyFields(const CNote2& other);
 
+  // What playback reads first, together at the start: a long song compiles from memory.
   std::uint64_t m_serial = 0;
-  CPoint m_ptDrawn;
-  CRect m_rollBox;
-  float m_rollScale = 0;
-  int m_fret = 0;
-  CString m_fretText = "0";
-  CEvent2* m_pEvent = nullptr;  // not owned
   std::uint8_t m_string = 0;
   std::uint8_t m_midiNote = 0;
   std::int8_t m_timeOffset = 0;
@@ -229,14 +224,20 @@ private:
   std::uint8_t m_instrument = 0;
   std::uint8_t m_alternate = 0;
   char m_deadMark = 0;
+  CSlideCurve m_slide;
+  CBendCurve m_bend;
+  CPoint m_ptDrawn;
+  CRect m_rollBox;
+  float m_rollScale = 0;
+  int m_fret = 0;
+  CString m_fretText = "0";
+  CEvent2* m_pEvent = nullptr;  // not owned
   COLORREF m_color = 0;
   std::uint8_t m_staffStep = 0;
   std::int8_t m_spellingKind = 0;
   CQVXFinger m_leftMark;
   CQVXFinger m_rightMark;
   std::uint8_t m_kept = 0;
-  CSlideCurve m_slide;
-  CBendCurve m_bend;
   CSymbolList m_symbols;
   int m_selected = 0;
   bool m_sounding = false;  // not stored
