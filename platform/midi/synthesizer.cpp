@@ -1,5 +1,6 @@
 #include "platform/midi/synthesizer.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <cstdlib>
@@ -9,6 +10,59 @@
 #include "platform/midi/short_message.h"
 
 namespace {
+// The synthesizer library is loaded when the first synthesizer is made, not with the
+// program: it brings the audio, sound-file and codec libraries it needs, which would cost
+// every start-up memory for a synthesizer that may never play.
+#define QVX_FLUID_FUNCTIONS(X) \
+  X(delete_fluid_audio_driver) \
+  X(delete_fluid_settings) \
+  X(delete_fluid_synth) \
+  X(fluid_set_log_function) \
+  X(fluid_settings_getstr_default) \
+  X(fluid_settings_setint) \
+  X(fluid_settings_setnum) \
+  X(fluid_settings_setstr) \
+  X(fluid_synth_all_notes_off) \
+  X(fluid_synth_cc) \
+  X(fluid_synth_channel_pressure) \
+  X(fluid_synth_key_pressure) \
+  X(fluid_synth_noteoff) \
+  X(fluid_synth_noteon) \
+  X(fluid_synth_pitch_bend) \
+  X(fluid_synth_program_change) \
+  X(fluid_synth_set_gain) \
+  X(fluid_synth_sfload) \
+  X(fluid_synth_write_float) \
+  X(new_fluid_audio_driver) \
+  X(new_fluid_settings) \
+  X(new_fluid_synth) \
+
+struct FluidApi {
+#define QVX_FLUID_MEMBER(f) decltype(&::f) f = nullptr;
+  QVX_FLUID_FUNCTIONS(QVX_FLUID_MEMBER)
+#undef QVX_FLUID_MEMBER
+  bool loaded = false;
+};
+
+FluidApi LoadFluid() {
+  FluidApi api;
+  void* library = nullptr;
+  for (const char* name : {"libfluidsynth.so.3", "libfluidsynth.so"})
+    if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))) break;
+  if (!library) return api;
+  bool all = true;
+#define QVX_FLUID_RESOLVE(f) all = (api.f = reinterpret_cast<decltype(&::f)>(dlsym(library, #f))) != nullptr && all;
+  QVX_FLUID_FUNCTIONS(QVX_FLUID_RESOLVE)
+#undef QVX_FLUID_RESOLVE
+  api.loaded = all;
+  return api;
+}
+
+// Loaded on first use; loaded is false when the library is missing.
+const FluidApi& Fluid() {
+  static const FluidApi api = LoadFluid();
+  return api;
+}
 
 constexpr double kFullGain = 0.6;
 constexpr int kChannels = 16;
@@ -20,7 +74,7 @@ void SilenceLibraryLog() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, QuietLog, nullptr);
+      Fluid().fluid_set_log_function(level, QuietLog, nullptr);
   });
 }
 
@@ -36,9 +90,9 @@ struct CSynthesizer::Impl {
   fluid_synth_t* synth = nullptr;
   fluid_audio_driver_t* driver = nullptr;
   ~Impl() {
-    if (driver) delete_fluid_audio_driver(driver);
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (driver) Fluid().delete_fluid_audio_driver(driver);
+    if (synth) Fluid().delete_fluid_synth(synth);
+    if (settings) Fluid().delete_fluid_settings(settings);
   }
 };
 
@@ -54,6 +108,10 @@ std::string CSynthesizer::DefaultSoundFont() {
 
 std::unique_ptr<CSynthesizer> CSynthesizer::Create(const SynthesizerOptions& options,
                                                    MidiResult& result) {
+  if (!Fluid().loaded) {
+    result = MidiResult::NoDriver;
+    return nullptr;
+  }
   SilenceLibraryLog();
   std::string soundFont = options.soundFont.empty() ? DefaultSoundFont() : options.soundFont;
   if (soundFont.empty() || !FileExists(soundFont)) {
@@ -61,21 +119,21 @@ std::unique_ptr<CSynthesizer> CSynthesizer::Create(const SynthesizerOptions& opt
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  impl->settings = new_fluid_settings();
+  impl->settings = Fluid().new_fluid_settings();
   if (!impl->settings) {
     result = MidiResult::DeviceError;
     return nullptr;
   }
   // Samples are read when a channel selects their preset, not all at load.
-  fluid_settings_setint(impl->settings, "synth.dynamic-sample-loading", 1);
-  fluid_settings_setnum(impl->settings, "synth.gain", kFullGain);
-  fluid_settings_setint(impl->settings, "synth.midi-channels", kChannels);
-  impl->synth = new_fluid_synth(impl->settings);
+  Fluid().fluid_settings_setint(impl->settings, "synth.dynamic-sample-loading", 1);
+  Fluid().fluid_settings_setnum(impl->settings, "synth.gain", kFullGain);
+  Fluid().fluid_settings_setint(impl->settings, "synth.midi-channels", kChannels);
+  impl->synth = Fluid().new_fluid_synth(impl->settings);
   if (!impl->synth) {
     result = MidiResult::DeviceError;
     return nullptr;
   }
-  if (fluid_synth_sfload(impl->synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+  if (Fluid().fluid_synth_sfload(impl->synth, soundFont.c_str(), 1) == FLUID_FAILED) {
     result = MidiResult::NoSoundFont;
     return nullptr;
   }
@@ -87,7 +145,7 @@ std::unique_ptr<CSynthesizer> CSynthesizer::Create(const SynthesizerOptions& opt
       drivers.push_back(env);
     } else {
       char* def = nullptr;
-      if (fluid_settings_getstr_default(impl->settings, "audio.driver", &def) == FLUID_OK && def &&
+      if (Fluid().fluid_settings_getstr_default(impl->settings, "audio.driver", &def) == FLUID_OK && def &&
           *def)
         drivers.push_back(def);
       for (const char* d : {"pipewire", "pulseaudio", "alsa"}) drivers.push_back(d);
@@ -99,8 +157,8 @@ std::unique_ptr<CSynthesizer> CSynthesizer::Create(const SynthesizerOptions& opt
       used = d;
       break;
     }
-    if (fluid_settings_setstr(impl->settings, "audio.driver", d.c_str()) != FLUID_OK) continue;
-    impl->driver = new_fluid_audio_driver(impl->settings, impl->synth);
+    if (Fluid().fluid_settings_setstr(impl->settings, "audio.driver", d.c_str()) != FLUID_OK) continue;
+    impl->driver = Fluid().new_fluid_audio_driver(impl->settings, impl->synth);
     if (impl->driver) {
       used = d;
       break;
@@ -139,31 +197,31 @@ void CSynthesizer::SendShort(DWORD message) {
   fluid_synth_t* s = m_impl->synth;
   const int ch = m.Channel();
   switch (m.Kind()) {
-    case 0x80: fluid_synth_noteoff(s, ch, m.data1 & 0x7F); break;
+    case 0x80: Fluid().fluid_synth_noteoff(s, ch, m.data1 & 0x7F); break;
     case 0x90:
       if ((m.data2 & 0x7F) == 0)
-        fluid_synth_noteoff(s, ch, m.data1 & 0x7F);
+        Fluid().fluid_synth_noteoff(s, ch, m.data1 & 0x7F);
       else
-        fluid_synth_noteon(s, ch, m.data1 & 0x7F, m.data2 & 0x7F);
+        Fluid().fluid_synth_noteon(s, ch, m.data1 & 0x7F, m.data2 & 0x7F);
       break;
-    case 0xA0: fluid_synth_key_pressure(s, ch, m.data1 & 0x7F, m.data2 & 0x7F); break;
-    case 0xB0: fluid_synth_cc(s, ch, m.data1 & 0x7F, m.data2 & 0x7F); break;
-    case 0xC0: fluid_synth_program_change(s, ch, m.data1 & 0x7F); break;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, m.data1 & 0x7F); break;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, (m.data1 & 0x7F) | ((m.data2 & 0x7F) << 7)); break;
+    case 0xA0: Fluid().fluid_synth_key_pressure(s, ch, m.data1 & 0x7F, m.data2 & 0x7F); break;
+    case 0xB0: Fluid().fluid_synth_cc(s, ch, m.data1 & 0x7F, m.data2 & 0x7F); break;
+    case 0xC0: Fluid().fluid_synth_program_change(s, ch, m.data1 & 0x7F); break;
+    case 0xD0: Fluid().fluid_synth_channel_pressure(s, ch, m.data1 & 0x7F); break;
+    case 0xE0: Fluid().fluid_synth_pitch_bend(s, ch, (m.data1 & 0x7F) | ((m.data2 & 0x7F) << 7)); break;
     default: break;  // system messages mean nothing to the synthesizer
   }
 }
 
 void CSynthesizer::AllNotesOff() {
   for (int ch = 0; ch < kChannels; ++ch) {
-    fluid_synth_cc(m_impl->synth, ch, 64, 0);
-    fluid_synth_all_notes_off(m_impl->synth, ch);
+    Fluid().fluid_synth_cc(m_impl->synth, ch, 64, 0);
+    Fluid().fluid_synth_all_notes_off(m_impl->synth, ch);
   }
 }
 
 void CSynthesizer::SetVolume(DWORD volume) {
-  fluid_synth_set_gain(m_impl->synth,
+  Fluid().fluid_synth_set_gain(m_impl->synth,
                        static_cast<float>(kFullGain * static_cast<double>(volume & 0xFFFF) / 0xFFFF));
 }
 
@@ -171,7 +229,7 @@ bool CSynthesizer::Render(int frames, std::vector<float>& interleaved) {
   if (m_impl->driver || frames < 0) return false;
   interleaved.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
   if (frames == 0) return true;
-  return fluid_synth_write_float(m_impl->synth, frames, interleaved.data(), 0, 2,
+  return Fluid().fluid_synth_write_float(m_impl->synth, frames, interleaved.data(), 0, 2,
                                  interleaved.data(), 1, 2) == FLUID_OK;
 }
 
