@@ -104,8 +104,12 @@ LRESULT CMidiView::WindowProc(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_PLAYBACK_POS: {
       const DWORD now = timeGetTime();
-      if (wParam == kNoteStartInfo)
-        if (CMidiDoc* doc = GetMidiDoc()) doc->m_noteTimes.push_back(now);
+      CMidiDoc* doc = GetMidiDoc();
+      if (wParam == kNoteStartInfo && doc) {
+        doc->m_noteTimes.push_back(now);
+        // Taps of this run are placed by the note starts around them.
+        if (m_played && m_firstTapTime < doc->m_tapTimes.size()) update();
+      }
       return 0;
     }
     case WM_PLAYBACK_DONE:

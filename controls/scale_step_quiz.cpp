@@ -71,7 +71,7 @@ int CQVXTool9Ctrl::OnCreate() {
   button->setGeometry(0, 0, 0, 0);
   QObject::connect(button, &QPushButton::clicked, [this] { OnCheckButton(); });
   m_checkButton = button;
-  m_boxFont = QFont("Veskar Special");
+  m_boxFont = QFont(kMusicFontFace);
   m_boxFont.setPixelSize(20);
   m_boxFont.setWeight(QFont::Normal);
   BuildAnswerBoxes(m_IntSteps);
