@@ -11,16 +11,24 @@ const char* const kScript = R"JS(
   if (location.protocol !== 'chm:' || window.__qvxLessonBridge) return;
   const base = location.protocol + '//' + location.host + '/__qvx_controls__/@TOKEN@';
   const doc = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  const ask = window.prompt.bind(window);  // the page's own scripts may replace prompt
   const controls = new Map();   // control id -> canvas
   const done = new WeakSet();   // <object> elements already looked at
 
   function request(message) {
     message.doc = doc;
-    const x = new XMLHttpRequest();
-    x.open('GET', base + '?' + encodeURIComponent(JSON.stringify(message)), false);
-    x.send();
-    if (x.status !== 200) throw new Error('The lesson control did not answer.');
-    const reply = JSON.parse(x.responseText);
+    const text = JSON.stringify(message);
+    // The quick way: a prompt the browser answers at once; a synchronous request of the
+    // page's own origin where the browser does not.
+    let answer = ask('\x01qvx-lesson-controls', text);
+    if (answer === null || answer === '') {
+      const x = new XMLHttpRequest();
+      x.open('GET', base + '?' + encodeURIComponent(text), false);
+      x.send();
+      if (x.status !== 200) throw new Error('The lesson control did not answer.');
+      answer = x.responseText;
+    }
+    const reply = JSON.parse(answer);
     apply(reply);
     if (!reply.ok) throw new Error(reply.error);
     return reply;

@@ -305,6 +305,20 @@ StoreReply CLessonControlHost::Serve(const QUrl& url, const QUrl& initiator) {
   return reply;
 }
 
+QString CLessonControlHost::Call(ILessonPage* lessonPage, const QUrl& origin, const QString& request) {
+  for (auto& [token, page] : m_pages) {
+    if (page->page != lessonPage) continue;
+    QUrl url;
+    url.setScheme(QLatin1String(kStoreScheme));
+    url.setHost(origin.host());
+    url.setPath(QLatin1String(kControlBridgePath) + token);
+    url.setQuery(QString::fromLatin1(QUrl::toPercentEncoding(request)));
+    StoreReply reply = Serve(url, origin);
+    return reply.status == StoreReply::Status::Ok ? QString::fromUtf8(reply.body) : QString();
+  }
+  return {};
+}
+
 QByteArray CLessonControlHost::Handle(const QString& token, const QByteArray& request) {
   Page* page = FindPage(token);
   if (!page) return R"({"ok":false,"error":"No such page."})";

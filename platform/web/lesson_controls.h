@@ -14,11 +14,14 @@
 // value). Events reach handler properties ("quiz.onCorrectAns = function (s, name) {}")
 // and <script for="quiz" event="CorrectAns(s, name)"> elements.
 //
-// Calls are synchronous: the script sends a synchronous GET request to its own origin,
-// chm://<file id>/__qvx_controls__/<page token>?<JSON>, which the store scheme hands to
-// Serve on the UI thread; the answer carries the result, the events fired during the call
-// and the control's new picture (the rectangle that changed, as RGBA). Events and repaints
-// that happen outside a call (timers, playback, menus) are pushed to the page with
+// Calls are synchronous: the script passes the request (JSON) to prompt() with the text
+// kLessonCallPrompt, which the browser page answers at once on the UI thread through Call,
+// while the script waits. Where that gives no answer the script sends a synchronous GET
+// request to its own origin, chm://<file id>/__qvx_controls__/<page token>?<JSON>, which the
+// store scheme hands to Serve. Either way only a store-scheme document of the page reaches
+// its controls. The answer carries the result, the events fired during the call and the
+// control's new picture (the rectangle that changed, as RGBA). Events and repaints that
+// happen outside a call (timers, playback, menus) are pushed to the page with
 // ILessonPage::RunScript.
 //
 // What a control of a module needs, to be hosted (nothing else):
@@ -59,6 +62,7 @@ public:
   QString AttachPage(ILessonPage* page) override;
   void ResetPage(ILessonPage* page) override;
   void DetachPage(ILessonPage* page) override;
+  QString Call(ILessonPage* page, const QUrl& origin, const QString& request) override;
 
   static bool IsBridgeRequest(const QUrl& url);
   // Answers a bridge request; Denied for a page or origin the host does not know.

@@ -45,7 +45,12 @@ public:
   virtual void ResetPage(ILessonPage* page) = 0;
   // The page is going away.
   virtual void DetachPage(ILessonPage* page) = 0;
+  // A call of the page's script, made while the script waits; origin is the document's.
+  virtual QString Call(ILessonPage* page, const QUrl& origin, const QString& request) = 0;
 };
+
+// The text of the script's prompt() that carries a call to the control host.
+inline constexpr const char* kLessonCallPrompt = "\x01qvx-lesson-controls";
 
 // The program's side of the store scheme. initiator is the origin of the page that asked
 // (empty for addresses the program or the user gave).

@@ -243,6 +243,16 @@ TEST_F(LessonHostTest, ServeChecksThePageAndItsOrigin) {
   EXPECT_EQ(ok.mimeType, "application/json");
   EXPECT_TRUE(QJsonDocument::fromJson(ok.body).object()["ok"].toBool());
   EXPECT_EQ(host.ControlCount(&page), 1);
+  // The prompt's way: the same checks of the origin.
+  QString request = QJsonDocument(QJsonObject{{"op", "invoke"}, {"doc", "d"}, {"ctl", 1}, {"kind", "get"}, {"name", "Count"}})
+                        .toJson(QJsonDocument::Compact);
+  QJsonObject answer = QJsonDocument::fromJson(host.Call(&page, QUrl("chm://abc"), request).toUtf8()).object();
+  EXPECT_TRUE(answer["ok"].toBool());
+  EXPECT_EQ(answer["value"].toInt(), 0);
+  EXPECT_EQ(host.Call(&page, QUrl("http://abc"), request), "");
+  EXPECT_EQ(host.Call(&page, QUrl(), request), "");
+  FakePage stranger;
+  EXPECT_EQ(host.Call(&stranger, QUrl("chm://abc"), request), "");
   // A new document of the page, or a navigation, ends the old controls.
   host.ResetPage(&page);
   EXPECT_EQ(host.ControlCount(&page), 0);

@@ -110,6 +110,8 @@ TEST_F(BridgeTest, PageScriptsDriveTheControlSynchronously) {
             "Count: a value of the wrong type (0x80020005)");
   EXPECT_EQ(Run("try { counter.Cell(9); 'no error' } catch (e) { e.message }").toString(),
             "Cell: an invalid argument (0x80070057)");
+  // A page's own prompt does not come between the page and its controls.
+  EXPECT_EQ(Run("window.prompt = function () { return '{}'; }; counter.Count").toInt(), 6);
   // The picture: six blue bands.
   EXPECT_EQ(Run("Array.from(counter.getContext('2d').getImageData(52, 5, 1, 1).data).join(',')").toString(), "0,0,200,255");
   EXPECT_EQ(Run("Array.from(counter.getContext('2d').getImageData(62, 5, 1, 1).data).join(',')").toString(),

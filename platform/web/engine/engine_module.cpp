@@ -81,6 +81,15 @@ public:
   QPoint MapToGlobal(const QPoint& viewPoint) const override { return m_view->mapToGlobal(viewPoint); }
 
 protected:
+  // The lesson-control script's calls come as a prompt with the host's text; the script
+  // waits for the answer. Other prompts are the page's own.
+  bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& value, QString* result) override {
+    if (m_host && msg == QLatin1String(kLessonCallPrompt)) {
+      *result = m_host->Call(this, origin, value);
+      return true;
+    }
+    return QWebEnginePage::javaScriptPrompt(origin, msg, value, result);
+  }
   // Only what the browser shows itself; other schemes (mail, external programs) never
   // leave the page.
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
