@@ -217,8 +217,10 @@ bool CLessonControlHost::Sink::eventFilter(QObject* watched, QEvent* event) {
     m_control.dirty = true;
     if (m_host.m_depth == 0 && m_control.page) m_host.SchedulePush(*m_control.page);
   } else if (watched == m_control.window && event->type() == QEvent::Resize) {
-    // The control asked for another size: the canvas follows.
-    m_control.container->resize(m_control.window->size());
+    // The control asked for another size: the canvas follows, within the host's limits.
+    QSize size = m_control.window->size().boundedTo(QSize(kMaxSide, kMaxSide));
+    if (size != m_control.window->size()) m_control.window->resize(size);
+    m_control.container->resize(size);
     m_control.dirty = true;
     if (m_host.m_depth == 0 && m_control.page) m_host.SchedulePush(*m_control.page);
   }
@@ -398,6 +400,10 @@ void CLessonControlHost::Create(Page& page, const QJsonObject& message, QJsonObj
   };
   int w = side(message.value("width"), entry->width);
   int h = side(message.value("height"), entry->height);
+  // Each control's picture is kept: the page's pictures together stay bounded.
+  qint64 area = qint64(w) * h;
+  for (const auto& [id, c] : page.controls) area += qint64(c->container->width()) * c->container->height();
+  if (area > kMaxPageArea) return Fail(reply, QStringLiteral("The page's controls are too large."));
   control->container = std::make_unique<QWidget>();
   control->container->setAttribute(Qt::WA_DontShowOnScreen);
   control->container->resize(w, h);

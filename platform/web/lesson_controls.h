@@ -77,6 +77,7 @@ public:
 
   static constexpr int kMaxControlsPerPage = 64;
   static constexpr int kMaxSide = 4096;
+  static constexpr qint64 kMaxPageArea = 16 * 1024 * 1024;  // pixels of all a page's controls
 
 private:
   struct Page;

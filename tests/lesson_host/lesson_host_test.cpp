@@ -183,11 +183,14 @@ TEST_F(LessonHostTest, BadRequestsGiveErrorsNeverACrash) {
   EXPECT_EQ(r["height"].toInt(), 20);
   r = Create(QString("clsid:") + kCounter, {}, 100000, 3);
   EXPECT_EQ(r["width"].toInt(), CLessonControlHost::kMaxSide);
+  // The pictures of a page's controls stay bounded together.
+  EXPECT_TRUE(Create(QString("clsid:") + kCounter, {}, 4096, 2048)["ok"].toBool());
+  EXPECT_EQ(Create(QString("clsid:") + kCounter, {}, 4096, 4096)["error"].toString(), "The page's controls are too large.");
   // Thousands of calls, and a bounded number of controls.
   for (int i = 0; i < 2000; ++i) Invoke(ctl, "call", "Add", {i % 2 ? -1 : 1});
   EXPECT_EQ(Invoke(ctl, "get", "Count")["value"].toInt(), 0);
   while (host.ControlCount(&page) < CLessonControlHost::kMaxControlsPerPage)
-    ASSERT_TRUE(Create(QString("clsid:") + kCounter, {}, 10, 10)["ok"].toBool());
+    ASSERT_TRUE(Create(QString("clsid:") + kCounter, {}, 10, 10)["ok"].toBool()) << host.ControlCount(&page);
   EXPECT_EQ(Create(QString("clsid:") + kCounter)["error"].toString(), "The page has too many controls.");
 }
 
