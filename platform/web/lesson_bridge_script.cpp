@@ -187,6 +187,7 @@ const char* const kScript = R"JS(
     }
     if (!canvas.id && el.getAttribute('name')) canvas.id = el.getAttribute('name');
     canvas.style.outline = 'none';
+    if (reply.cursor) canvas.style.cursor = reply.cursor;
     controls.set(reply.ctl, canvas);
     addMembers(canvas, reply.ctl, reply.members);
     listen(canvas, reply.ctl);

@@ -423,6 +423,13 @@ void CLessonControlHost::Create(Page& page, const QJsonObject& message, QJsonObj
                                {"method", m.info.kind == MemberKind::Method},
                                {"params", static_cast<int>(m.info.params.size())},
                                {"readOnly", m.info.readOnly}});
+  // The canvas shows the control's own pointer.
+  switch (control->window->cursor().shape()) {
+    case Qt::PointingHandCursor: reply["cursor"] = "pointer"; break;
+    case Qt::CrossCursor: reply["cursor"] = "crosshair"; break;
+    case Qt::IBeamCursor: reply["cursor"] = "text"; break;
+    default: break;
+  }
   reply["ctl"] = control->id;
   reply["width"] = control->container->width();
   reply["height"] = control->container->height();

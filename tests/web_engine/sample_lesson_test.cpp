@@ -147,6 +147,7 @@ TEST_F(SampleLessonTest, InteractiveFretboardPageChecksMarkedNotesAndPlaysThemLi
   ASSERT_TRUE(Load("html/interactive_fretboard.htm"));
   EXPECT_EQ(Run("board.RootNote + ' ' + board.ScaleType + ' ' + board.Size + ' ' + board.FretCount").toString(),
             "G 1 4 7");
+  EXPECT_EQ(Run("board.style.cursor").toString(), "pointer");  // the control's hand
   // Three notes of G major on the low strings, and an F on the top string.
   for (QPoint p : {BoardCell(5, 3), BoardCell(4, 2), BoardCell(3, 0), BoardCell(0, 1)}) Click("board", p.x(), p.y());
   EXPECT_EQ(Run("document.getElementById('last').textContent").toString(), "Last click: string 1, fret 1.");
