@@ -2,17 +2,12 @@
 
 #include "model/bar_info.h"
 
-namespace {
-// Far more than any song plays (255 returns per repeat bar); only a guard.
-constexpr std::size_t kMaxPlayedBars = 1u << 22;
-}  // namespace
-
 // A section is the run from its home bar's return-to bar to the home bar. It ends when its
 // returns are used up, or when playing goes on past the home bar into a bar that belongs to
 // no ending. A repeat bar of a later ending that returns where the home bar does takes over
 // as home; any other repeat bar met inside a section plays once. Home bars only ever move
 // forward, so every order ends.
-std::vector<int> UnrollPlayOrder(const std::vector<const CBarInfo2*>& bars, int firstBar) {
+std::vector<int> UnrollPlayOrder(const std::vector<const CBarInfo2*>& bars, int firstBar, std::size_t maxBars) {
   std::vector<int> order;
   const int count = static_cast<int>(bars.size());
   auto at = [&](int i) -> const CBarInfo2& { return *bars[static_cast<std::size_t>(i)]; };
@@ -21,7 +16,7 @@ std::vector<int> UnrollPlayOrder(const std::vector<const CBarInfo2*>& bars, int 
   int pass = 0;
   int home = -1;
   // A return to a bar outside the song (before its first bar as well) ends the order.
-  while (bar >= 0 && bar < count && order.size() < kMaxPlayedBars) {
+  while (bar >= 0 && bar < count && order.size() < maxBars) {
     if (at(bar).TestEnding(pass) == -1) {
       int next = bar;
       while (next < count && at(next).TestEnding(pass) <= 0) ++next;

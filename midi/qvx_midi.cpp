@@ -109,7 +109,7 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   std::size_t visits = 0;
   std::int64_t running = 0;
   m_cutShort = false;
-  for (int index : UnrollPlayOrder(bars, firstBar)) {
+  for (int index : UnrollPlayOrder(bars, firstBar, kMaxBarVisits / visitsPerBar + 1)) {
     const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
     visits += visitsPerBar;
     if (m_collection.GetMainList().size() >= kMaxCompiledRecords || visits > kMaxBarVisits ||

@@ -54,7 +54,7 @@ public:
   static constexpr int kEndlessLoop = -1;
   // What one compile may unroll: about 32 MB of records, bar-by-track visits, ticks.
   static constexpr std::size_t kMaxCompiledRecords = 1'000'000;
-  static constexpr std::size_t kMaxBarVisits = 4'000'000;
+  static constexpr std::size_t kMaxBarVisits = 1'000'000;
   static constexpr std::int64_t kMaxRunningTick = std::int64_t{1} << 30;
   // What the user is told once when a compile was cut short.
   static constexpr const char* kCutShortText =

@@ -31,8 +31,9 @@ bool ReadPageData(const std::vector<std::uint8_t>& bytes, CQVX20Doc* doc, CObjec
       CEvent2 skipped(nullptr, doc);
       if (!skipped.Read(ar)) return false;
     }
-    p.anchor.x = ar.ReadI32();
-    p.anchor.y = ar.ReadI32();
+    // Within a page, so that moving the symbols from it to a drop point stays in range.
+    p.anchor.x = BoundReadCoordinate(ar.ReadI32());
+    p.anchor.y = BoundReadCoordinate(ar.ReadI32());
     const std::uint32_t n = ar.ReadU32();
     ar.CheckCount(n, 1);
     for (std::uint32_t i = 0; i < n; ++i) {

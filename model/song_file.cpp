@@ -121,12 +121,13 @@ void ReadCurrentBody(CArchive& ar, SongFileState& st, CQVX20Doc* doc) {
   st.creator = ar.ReadString();
   st.info = ar.ReadString();
   st.description = ar.ReadString();
-  st.pageSize.cx = ar.ReadI32();
-  st.pageSize.cy = ar.ReadI32();
-  st.margins.left = ar.ReadI32();
-  st.margins.top = ar.ReadI32();
-  st.margins.right = ar.ReadI32();
-  st.margins.bottom = ar.ReadI32();
+  // Page size and margins within what a page can hold, so that layout sums stay in range.
+  st.pageSize.cx = BoundReadCoordinate(ar.ReadI32());
+  st.pageSize.cy = BoundReadCoordinate(ar.ReadI32());
+  st.margins.left = BoundReadCoordinate(ar.ReadI32());
+  st.margins.top = BoundReadCoordinate(ar.ReadI32());
+  st.margins.right = BoundReadCoordinate(ar.ReadI32());
+  st.margins.bottom = BoundReadCoordinate(ar.ReadI32());
   st.printScale = ar.ReadU16();
   for (CQVXText* t : {st.author.get(), st.notes.get(), st.title.get()}) {
     ar.ReadU8();  // the type byte: always a text

@@ -2,6 +2,15 @@
 // Points, sizes and rectangles with Windows semantics: right and bottom are exclusive,
 // rectangles may be unnormalised, and Width/Height may be negative.
 #include <algorithm>
+#include <cstdint>
+
+// The largest coordinate, size or margin a value read from a file or a payload keeps, in
+// either direction (in twips, over 700 inches): sums and differences of a few of them stay
+// far inside the int range.
+constexpr int kMaxReadCoordinate = 1 << 20;
+constexpr int BoundReadCoordinate(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxReadCoordinate, kMaxReadCoordinate));
+}
 
 struct CSize {
   int cx = 0, cy = 0;

@@ -78,3 +78,22 @@ TEST(PageData, DamagedPayloadsAreRefusedWhole) {
     EXPECT_TRUE(p.symbols.empty()) << c.name;
   }
 }
+
+TEST(PageData, AnAnchorOutsideAnyPageIsBroughtToItsEdge) {
+  auto a = Box(0, 0, 100, -100);
+  const struct {
+    CPoint anchor, expected;
+  } cases[] = {
+      {CPoint(1080, -1080), CPoint(1080, -1080)},
+      {CPoint(-2147482568, 2147483647), CPoint(-kMaxReadCoordinate, kMaxReadCoordinate)},
+  };
+  CQVXPage page;
+  for (const auto& c : cases) {
+    PageDataPayload p;
+    ASSERT_TRUE(ReadPageData(WritePageData(c.anchor, {a.get()}), nullptr, &page, &p));
+    EXPECT_EQ(p.anchor, c.expected);
+    // Moving the symbols from the anchor to a drop point stays in range.
+    const CPoint drop(3000, -4000);
+    p.symbols.front()->Offset(drop.x - p.anchor.x, drop.y - p.anchor.y);
+  }
+}

@@ -410,6 +410,35 @@ TEST_F(SongFileTest, DamagedValuesAreRepairedOnReading) {
   EXPECT_FLOAT_EQ(doc2.GetTempo(), kMaxTempo);
 }
 
+TEST_F(SongFileTest, PageSizeAndMarginsAreBoundedToWhatAPageHolds) {
+  CQVX20Doc fresh;
+  ASSERT_TRUE(fresh.OnNewDocument());
+  const std::vector<std::uint8_t> sound = Write(fresh);
+  auto put = [](std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+  };
+  // Page width and height, then the left, top, right and bottom margins.
+  const struct {
+    std::int32_t values[6];
+    int expected[6];
+  } cases[] = {
+      {{12240, 15840, 1080, 1000000000, 1080, -2000000000}, {12240, 15840, 1080, kMaxReadCoordinate, 1080, -kMaxReadCoordinate}},
+      {{INT32_MAX, INT32_MIN, INT32_MIN, 0, INT32_MAX, 5}, {kMaxReadCoordinate, -kMaxReadCoordinate, -kMaxReadCoordinate, 0, kMaxReadCoordinate, 5}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes = sound;
+    for (int i = 0; i < 6; ++i) put(bytes, 203 + 4 * static_cast<std::size_t>(i), c.values[i]);
+    CQVX20Doc doc;
+    ASSERT_TRUE(Open(doc, bytes));
+    CRect margins;
+    doc.GetMargins(&margins);
+    const int got[6] = {doc.GetPageSize().cx, doc.GetPageSize().cy, margins.left, margins.top, margins.right, margins.bottom};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], c.expected[i]) << i;
+    doc.LayoutStavesAndPages(1, 1);  // its sums stay in range
+    EXPECT_GE(doc.GetPages().size(), 1u);
+  }
+}
+
 TEST_F(SongFileTest, ASavedSongReadsBackEqual) {
   CQVX20Doc doc;
   ASSERT_TRUE(doc.OnNewDocument());
