@@ -3,6 +3,7 @@
 // one folder per harness below it, and the built standard chord library). Files that are
 // not made here (the MIDI fixtures, the shipped data files, the lesson file) are copied by
 // scripts/fuzz seeds.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,11 @@ void Payloads() {
       small.AddChord(std::move(copy));
     }
     Put("chord_library", "four_chords.clb", small.Write());
+    // The same as another writer saves it: its own web address in the header.
+    std::vector<std::uint8_t> theirs = small.Write();
+    const std::string address = "www.another-maker.com";
+    std::copy(address.begin(), address.end(), theirs.begin() + 1 + 41);
+    Put("chord_library", "other_writer.clb", theirs);
   }
 
   doc.LayoutStavesAndPages(1, 1);
