@@ -48,6 +48,7 @@ CQVXTool1Ctrl::CQVXTool1Ctrl() : COleControl("QVXTools.Fretboard Module", CSize(
   m_random = [generator = std::mt19937(seed)]() mutable { return static_cast<int>(generator() % 32768); };
   SetNotes(m_Notes);
   SetModifiedFlag(FALSE);
+  SetAboutText("About QVXTool1 Control", "QVX Fretboard Module, Version 2.0");
 }
 
 CQVXTool1Ctrl::~CQVXTool1Ctrl() { DestroyControlWindow(); }

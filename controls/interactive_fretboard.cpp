@@ -57,6 +57,7 @@ int CQVXTool8Ctrl::LetterTicks(char letter) {
 
 CQVXTool8Ctrl::CQVXTool8Ctrl() : COleControl("QVXTools.Fretboard2 Control", CSize(175, 100)) {
   CToolsModule::Instance().InitInstance();
+  SetAboutText("About QVXTool8 Control", "QVXTool8 Control, Version 1.0");
 }
 
 CQVXTool8Ctrl::~CQVXTool8Ctrl() { DestroyControlWindow(); }

@@ -109,10 +109,15 @@ void COleControl::InvalidateControl() {
 QDialog* COleControl::CreateAboutBox(QWidget* parent) const {
   auto* dialog = new QDialog(parent);
   const QString name = QString::fromStdString(Cp1252ToUtf8(m_typeName));
-  dialog->setWindowTitle("About " + name);
   auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(new QLabel(name + " Version 1.0", dialog));
-  layout->addWidget(new QLabel("Part of the QVXTools1 lesson control module", dialog));
+  if (!m_aboutCaption.empty()) {
+    dialog->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(m_aboutCaption)));
+    layout->addWidget(new QLabel(QString::fromStdString(Cp1252ToUtf8(m_aboutText)), dialog));
+  } else {
+    dialog->setWindowTitle("About " + name);
+    layout->addWidget(new QLabel(name + " Version 1.0", dialog));
+    layout->addWidget(new QLabel("Part of the QVXTools1 lesson control module", dialog));
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   layout->addWidget(buttons);

@@ -58,6 +58,11 @@ public:
   // owns it. AboutBox shows it modally.
   QDialog* CreateAboutBox(QWidget* parent) const;
   void AboutBox();
+  // The about dialog's own caption and text, in place of those made from the type name.
+  void SetAboutText(CString caption, CString text) {
+    m_aboutCaption = std::move(caption);
+    m_aboutText = std::move(text);
+  }
 
 protected:
   // type name: the control's registered type name, shown in its about box.
@@ -82,6 +87,7 @@ protected:
 
 private:
   CString m_typeName;
+  CString m_aboutCaption, m_aboutText;
   CSize m_initialSize;
   BOOL m_modified = FALSE;
   QPointer<CControlWnd> m_window;

@@ -86,6 +86,7 @@ CQVXTool2Ctrl::CQVXTool2Ctrl() : COleControl("QVXTools.Fretboard", CSize(300, 11
   module.InitInstance();
   // The module's table without its first entry ("Chromatic") and its last two.
   for (std::size_t i = 1; i <= 31 && i < module.m_Scales.size(); ++i) m_scales.push_back(module.m_Scales[i]);
+  SetAboutText("About QVXTool2 Control", "QVX Fretboard Control, Version 2.0");
 }
 
 CQVXTool2Ctrl::~CQVXTool2Ctrl() { DestroyControlWindow(); }

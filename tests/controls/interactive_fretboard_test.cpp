@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMouseEvent>
 
+#include "controls/fretboard_quiz.h"
 #include "controls/interactive_fretboard_page.h"
+#include "controls/scale_fretboard.h"
 #include "controls/midi_output.h"
 #include "controls/tools_module.h"
 #include "controls_support.h"
@@ -442,4 +446,23 @@ TEST_F(BoardFixture, PropertyPageChecksAndWritesBackOnlyWhatChanged) {
   above.m_scale->setCurrentIndex(2);
   EXPECT_TRUE(above.Apply());
   EXPECT_EQ(Get("ScaleType"), CVariant::I2(2));
+}
+
+TEST(FretboardAboutBoxes, CaptionAndText) {
+  struct Case {
+    COleControl* control;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {new CQVXTool1Ctrl(), "About QVXTool1 Control", "QVX Fretboard Module, Version 2.0"},
+      {new CQVXTool2Ctrl(), "About QVXTool2 Control", "QVX Fretboard Control, Version 2.0"},
+      {new CQVXTool8Ctrl(), "About QVXTool8 Control", "QVXTool8 Control, Version 1.0"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<QDialog> box(c.control->CreateAboutBox(nullptr));
+    EXPECT_EQ(box->windowTitle(), c.caption);
+    EXPECT_NE(box->findChild<QLabel*>(), nullptr);
+    EXPECT_EQ(box->findChild<QLabel*>()->text(), c.text);
+    c.control->Release();
+  }
 }
