@@ -73,44 +73,54 @@ struct MidiEvent {
 };
 
 // Sorts records by tick, stably, so that records of one tick keep the order they were added
-// in (a note's end before the next note's start), and fills each record's delta. A radix
-// sort on the tick (11 bits a pass, passes that change nothing left out): linear in the
-// length of the list, where a long song has hundreds of thousands of records.
+// in (a note's end before the next note's start), and fills each record's delta. Long
+// lists (a long song has hundreds of thousands of records, added bar by bar) go by
+// counting: first into buckets of neighbouring ticks, then each bucket, small enough for
+// the cache, by its remaining low bits. Linear in the length of the list.
 inline void SortByTick(std::vector<MidiEvent>& list) {
   const std::size_t n = list.size();
-  if (n < 256) {
+  // Signed ticks as unsigned keys in the same order.
+  auto key = [](const MidiEvent& e) { return static_cast<std::uint32_t>(e.tick) ^ 0x80000000u; };
+  std::uint32_t low = 0xFFFFFFFFu, high = 0;
+  for (const MidiEvent& e : list) {
+    low = std::min(low, key(e));
+    high = std::max(high, key(e));
+  }
+  // About 32 records a bucket; buckets at most 2^12 ticks wide.
+  int shift = 0;
+  while (shift < 32 && (static_cast<std::uint64_t>(high - low) >> shift) > n / 32) ++shift;
+  auto fillDeltas = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      list[i].delta = i == 0 ? 0 : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
+  };
+  if (n < 256 || shift > 12) {
     std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+    fillDeltas(0, n);
   } else {
-    constexpr int kBits = 11;
-    constexpr std::uint32_t kDigits = 1u << kBits;
-    constexpr int kPasses = 3;
-    // Signed ticks as unsigned keys in the same order.
-    auto key = [](const MidiEvent& e) { return static_cast<std::uint32_t>(e.tick) ^ 0x80000000u; };
-    std::vector<std::size_t> counts(kPasses * kDigits);
-    for (const MidiEvent& e : list) {
-      const std::uint32_t k = key(e);
-      for (int p = 0; p < kPasses; ++p) ++counts[p * kDigits + ((k >> (p * kBits)) & (kDigits - 1))];
-    }
+    const std::size_t buckets = (static_cast<std::size_t>(high - low) >> shift) + 1;
+    std::vector<std::uint32_t> start(buckets + 1);
+    for (const MidiEvent& e : list) ++start[((key(e) - low) >> shift) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     std::allocator<MidiEvent> alloc;
     MidiEvent* const scratch = alloc.allocate(n);
-    MidiEvent* src = list.data();
-    MidiEvent* dst = scratch;
-    for (int p = 0; p < kPasses; ++p) {
-      std::size_t* c = &counts[static_cast<std::size_t>(p) * kDigits];
-      const int shift = p * kBits;
-      if (c[(key(src[0]) >> shift) & (kDigits - 1)] == n) continue;  // one digit for all
-      std::size_t at = 0;
-      for (std::uint32_t d = 0; d < kDigits; ++d) {
-        const std::size_t count = c[d];
-        c[d] = at;
-        at += count;
+    for (const MidiEvent& e : list) new (&scratch[fill[(key(e) - low) >> shift]++]) MidiEvent(e);
+    // Each bucket back into the list by the bits below the bucket's.
+    const std::uint32_t mask = (1u << shift) - 1;
+    std::vector<std::uint32_t> at(static_cast<std::size_t>(mask) + 2);
+    for (std::size_t b = 0; b < buckets; ++b) {
+      const std::uint32_t from = start[b], to = start[b + 1];
+      if (to - from <= 1 || mask == 0) {
+        std::copy(scratch + from, scratch + to, list.data() + from);
+      } else {
+        std::fill(at.begin(), at.end(), 0);
+        for (std::uint32_t i = from; i < to; ++i) ++at[((key(scratch[i]) - low) & mask) + 1];
+        at[0] = from;
+        for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+        for (std::uint32_t i = from; i < to; ++i) list[at[(key(scratch[i]) - low) & mask]++] = scratch[i];
       }
-      for (std::size_t i = 0; i < n; ++i) new (&dst[c[(key(src[i]) >> shift) & (kDigits - 1)]++]) MidiEvent(src[i]);
-      std::swap(src, dst);
+      fillDeltas(from, to);  // while the bucket is in the cache
     }
-    if (src != list.data()) std::copy(src, src + n, list.data());
     alloc.deallocate(scratch, n);
   }
-  for (std::size_t i = 0; i < list.size(); ++i)
-    list[i].delta = i == 0 ? 0 : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
 }

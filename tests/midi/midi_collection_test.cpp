@@ -103,23 +103,26 @@ TEST(MidiCollectionTest, SortOrdersByTickAndFillsDeltas) {
 TEST(MidiCollectionTest, LongListsSortAsAStableSortDoes) {
   std::uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  for (const int spread : {1, 7, 480 * 4000, 1 << 30}) {
+  for (const int spread : {1, 7, 480 * 40, 480 * 4000, 1 << 30})
+  for (const bool extremes : {false, true}) {
     MidiEventList list;
     for (std::uint32_t i = 0; i < 5000; ++i) {
       MidiEvent e = At(static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(spread)) - spread / 3);
       e.position = i;  // the order of adding
       list.push_back(e);
     }
-    list[10].tick = INT32_MIN;
-    list[20].tick = INT32_MAX;
-    list[30].tick = -1;
+    if (extremes) {
+      list[10].tick = INT32_MIN;
+      list[20].tick = INT32_MAX;
+      list[30].tick = -1;
+    }
     MidiEventList expected = list;
     std::stable_sort(expected.begin(), expected.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
     CQVXMidiCollection::SortAndComputeDeltas(list);
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-      ASSERT_EQ(list[i].tick, expected[i].tick) << "spread " << spread << " at " << i;
-      ASSERT_EQ(list[i].position, expected[i].position) << "spread " << spread << " at " << i;
+      ASSERT_EQ(list[i].tick, expected[i].tick) << spread << (extremes ? " with extremes" : "") << " at " << i;
+      ASSERT_EQ(list[i].position, expected[i].position) << spread << (extremes ? " with extremes" : "") << " at " << i;
       ASSERT_EQ(list[i].delta, i == 0 ? 0u : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick));
     }
   }
