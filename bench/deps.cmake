@@ -12,3 +12,5 @@ add_library(qvx_bench_source_dir INTERFACE)
 target_compile_definitions(qvx_bench_source_dir INTERFACE QVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set(QVX_BENCH_DEPS_lesson_bridge_bench platform_web platform_com Qt6::WebEngineWidgets qvxtools_module_path
     qvx_bench_source_dir)
+set(QVX_BENCH_DEPS_print_bench qvx_app)
+set(QVX_BENCH_SOURCES_print_bench ${PROJECT_SOURCE_DIR}/tests/views/song_fixture_support.cpp)

@@ -122,8 +122,12 @@ public:
     if (dev.m_lock) m_lock = dev.m_lock();
     if (dev.m_painter) {
       m_p = dev.m_painter;
-      m_p->save();
-      m_saved = true;
+      if (dev.m_painterOwned) {
+        m_reset = true;
+      } else {
+        m_p->save();
+        m_saved = true;
+      }
     } else if (dev.m_keepOpen && dev.m_image && !dev.m_image->isNull() && !dev.m_memory) {
       if (!dev.m_open) dev.m_open = std::make_unique<QPainter>(dev.m_image);
       if (dev.m_open->isActive()) {
@@ -148,7 +152,10 @@ public:
   ~Session() {
     if (!m_p) return;
     if (m_saved) m_p->restore();
-    else m_own.end();
+    else if (m_reset) {
+      // Each call places its own text; nothing else it sets outlasts the next call's.
+      if (!m_p->transform().isIdentity()) m_p->resetTransform();
+    } else m_own.end();
     // The repaint request runs after the image is released, so it may even paint at once.
     if (m_lock.owns_lock()) m_lock.unlock();
     if (m_dev.m_touched && !m_bounds.isEmpty()) {
@@ -173,6 +180,7 @@ private:
   QPainter m_own;
   QPainter* m_p = nullptr;
   bool m_saved = false;
+  bool m_reset = false;
   int m_rop = R2_COPYPEN;
   QRect m_bounds;
   std::optional<CRect> m_clip;
@@ -228,11 +236,18 @@ int CPainterDevice::GetDeviceCaps(int index) const {
 void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
   Session p(*this, s);
   if (!p || PenIsNull(s)) return;
-  QPolygon poly;
-  for (int i = 0; i < count; ++i) poly << Dev(s, pts[i]);
   QPen pen = MakePen(s);
   p->setPen(pen);
   p->setBrush(Qt::NoBrush);
+  if (count == 2 && pen.widthF() <= 1.0) {
+    // A single line, the commonest call, without a polygon on the heap.
+    const QPoint a = Dev(s, pts[0]), b = Dev(s, pts[1]);
+    p->drawLine(a, b);
+    p.Touch(QRect(a, b).normalized().adjusted(-2, -2, 2, 2));
+    return;
+  }
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << Dev(s, pts[i]);
   if (pen.widthF() <= 1.0) {
     if (poly.size() == 2) p->drawLine(poly[0], poly[1]);
     else p->drawPolyline(poly);

@@ -66,6 +66,10 @@ protected:
   QImage* m_image = nullptr;
   std::shared_ptr<CBitmapPixels> m_bitmap;  // kept alive while selected into a memory DC
   QPainter* m_painter = nullptr;  // persistent painter, or null for per-call painters
+  // The persistent painter is this device's alone: a call leaves its state to the next,
+  // which sets again what it uses, instead of saving and restoring it (a printer writes
+  // its whole state for each restore).
+  bool m_painterOwned = false;
   QPaintDevice* m_device = nullptr;
   int m_dpi = 96;
   bool m_memory = false;  // draws into the selected bitmap

@@ -16,6 +16,7 @@ public:
   explicit CPrinterDevice(QPrinter* printer)
       : CPainterDevice(&m_painterStore, printer, printer->resolution()), m_printer(printer) {
     m_painter = nullptr;  // opened by StartDoc
+    m_painterOwned = true;
   }
   ~CPrinterDevice() override {
     if (m_painterStore.isActive()) m_painterStore.end();
