@@ -14,3 +14,4 @@ set(QVX_BENCH_DEPS_lesson_bridge_bench platform_web platform_com Qt6::WebEngineW
     qvx_bench_source_dir)
 set(QVX_BENCH_DEPS_print_bench qvx_app)
 set(QVX_BENCH_SOURCES_print_bench ${PROJECT_SOURCE_DIR}/tests/views/song_fixture_support.cpp)
+set(QVX_BENCH_DEPS_drop_bench model)
