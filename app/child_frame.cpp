@@ -9,13 +9,13 @@
 #include <cstdlib>
 
 #include "app/column_splitter.h"
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/tempo_speed_bar.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/placement.h"
+#include "res/command_ids.h"
 #include "views/fret_view.h"
 #include "views/piano_roll_view.h"
 #include "views/saved_loops_view.h"
@@ -37,22 +37,22 @@ View* MakeView(CDocument* doc) {
 }  // namespace
 
 CChildFrame::CChildFrame() {
-  m_commandMap.On(kCmdShowRepeats, [this] { OnShowView(kCmdShowRepeats); });
-  m_commandMap.On(kCmdShowTrackInfo, [this] { OnShowView(kCmdShowTrackInfo); });
-  m_commandMap.On(kCmdShowPianoRoll, [this] { OnShowView(kCmdShowPianoRoll); });
-  m_commandMap.OnUpdateRange(kCmdShowRepeats, kCmdShowPianoRoll,
+  m_commandMap.On(cmd::ShowRepeats, [this] { OnShowView(cmd::ShowRepeats); });
+  m_commandMap.On(cmd::ShowTrackInfo, [this] { OnShowView(cmd::ShowTrackInfo); });
+  m_commandMap.On(cmd::ShowPianoRoll, [this] { OnShowView(cmd::ShowPianoRoll); });
+  m_commandMap.OnUpdateRange(cmd::ShowRepeats, cmd::ShowPianoRoll,
                              [this](CCmdUI& ui) { ui.SetCheck(ui.m_nID == m_sideCommand ? 1 : 0); });
-  m_commandMap.On(kCmdPianoRollView, [this] { OnPianoRollView(); });
-  m_commandMap.OnUpdate(kCmdPianoRollView,
+  m_commandMap.On(cmd::PianoRollView, [this] { OnPianoRollView(); });
+  m_commandMap.OnUpdate(cmd::PianoRollView,
                         [this](CCmdUI& ui) { ui.SetCheck(m_main && m_main->GetCurrentSize(2) > 0 ? 1 : 0); });
-  m_commandMap.On(kCmdLoops, [this] { OnLoops(); });
-  m_commandMap.OnUpdate(kCmdLoops, [this](CCmdUI& ui) {
+  m_commandMap.On(cmd::SongLoops, [this] { OnLoops(); });
+  m_commandMap.OnUpdate(cmd::SongLoops, [this](CCmdUI& ui) {
     auto* doc = dynamic_cast<CQVX20Doc*>(GetActiveDocument());
     ui.Enable(doc && doc->IsEditing());
     ui.SetCheck(doc && doc->IsLoopPlay() ? 1 : 0);
   });
-  m_commandMap.On(kCmdToggleVoice, [this] { OnToggleVoice(); });
-  m_commandMap.On(kCmdFingeringView, [] {});
+  m_commandMap.On(cmd::ToggleVoice, [this] { OnToggleVoice(); });
+  m_commandMap.On(cmd::FingeringView, [] {});
   m_commandMap.On(cmd::FileClose, [this] { OnClose(); });
 }
 
@@ -99,7 +99,7 @@ bool CChildFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext
   });
 
   m_statusBar = new CStatusBar(this);
-  const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, kIndicatorEditing};
+  const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, res::IndicatorEditing};
   if (m_statusBar->Create(static_cast<QMainWindow*>(this)) && m_statusBar->SetIndicators(panes, 4)) {
     for (int i : {1, 2}) {
       m_statusBar->SetPaneText(i, kSixteenBlanks);
@@ -144,7 +144,7 @@ void CChildFrame::OnShowView(UINT command) {
   m_top->ShowColumn();
   CDocument* doc = GetActiveDocument();
   if (!doc && m_score) doc = m_score->GetDocument();
-  if (command == kCmdShowRepeats) {
+  if (command == cmd::ShowRepeats) {
     RemoveSidePane();
     auto* loops = MakeView<CTabPropertyView>(doc);
     m_top->SetPane(1, loops, m_top->GetIdealSize(1));
@@ -152,8 +152,8 @@ void CChildFrame::OnShowView(UINT command) {
     loops->OnInitialUpdate();
     SetActiveView(loops);
     m_top->RecalcLayout();
-    m_sideCommand = kCmdShowRepeats;
-  } else if (command == kCmdShowTrackInfo) {
+    m_sideCommand = cmd::ShowRepeats;
+  } else if (command == cmd::ShowTrackInfo) {
     RemoveSidePane();
     auto* split = new CColumnSplitter(Qt::Horizontal);
     auto* list = MakeView<CQVX20InfoView>(doc);
@@ -167,7 +167,7 @@ void CChildFrame::OnShowView(UINT command) {
     list->OnInitialUpdate();
     overview->OnInitialUpdate();
     m_top->RecalcLayout();
-    m_sideCommand = kCmdShowTrackInfo;
+    m_sideCommand = cmd::ShowTrackInfo;
   }
 }
 

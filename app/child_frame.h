@@ -7,6 +7,7 @@
 
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/status_bar.h"
+#include "res/command_ids.h"
 
 class CColumnSplitter;
 class CQVX20View;
@@ -15,9 +16,6 @@ class CTempoSpeedBar;
 class CChildFrame : public CMDIChildWnd {
   QVX_DECLARE_CLASS(CChildFrame, CMDIChildWnd)
 public:
-  static constexpr UINT kCmdShowRepeats = 32967, kCmdShowTrackInfo = 32968, kCmdShowPianoRoll = 32969,
-                        kCmdPianoRollView = 33059, kCmdLoops = 32806, kCmdToggleVoice = 33017,
-                        kCmdFingeringView = 32916, kIndicatorEditing = 59142;
   static constexpr int kTopRowIdeal = 105, kTopRowMin = 60, kScoreRowIdeal = 1000;
   static constexpr int kFretPaneWidth = 500, kFretPaneHeight = 120;
   static constexpr int kPianoRollHeight = 62, kVelocityHeight = 10;
@@ -81,6 +79,6 @@ private:
   CTempoSpeedBar* m_tempoBar = nullptr;
   CStatusBar* m_statusBar = nullptr;
   bool m_activated = false;
-  UINT m_sideCommand = kCmdShowPianoRoll;
+  UINT m_sideCommand = cmd::ShowPianoRoll;
   bool m_settingTempoText = false;
 };

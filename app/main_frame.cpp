@@ -19,31 +19,31 @@
 #include "app/app_song_services.h"
 #include "app/child_frame.h"
 #include "app/column_splitter.h"
-#include "app/command_ids.h"
 #include "app/qvx20_app.h"
 #include "app/tool_symbols.h"
 #include "app/toolbar_art.h"
+#include "dialogs/browser_frame.h"
+#include "dialogs/browser_view.h"
+#include "dialogs/chord_edit_dlg.h"
+#include "dialogs/chord_library_dlg.h"
 #include "dialogs/countdown_timer.h"
 #include "dialogs/metronome_dlg.h"
 #include "dialogs/settings_sheets.h"
-#include "dialogs/chord_edit_dlg.h"
-#include "dialogs/chord_library_dlg.h"
-#include "dialogs/browser_frame.h"
-#include "dialogs/browser_view.h"
 #include "midi/midi_input.h"
-#include "views/score_view.h"
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "model/note.h"
 #include "model/symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
+#include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/action_cmd_ui.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/ui_text.h"
+#include "res/command_ids.h"
 #include "views/page_view.h"
+#include "views/score_view.h"
 
 const CMainFrame::BarInfo CMainFrame::kBars[kBarCount] = {
     {"Main Toolbar", res::MainFrame, bar::Main},       {"Tab Edit", res::TabEditBar, bar::TabEdit},
@@ -275,12 +275,12 @@ void CMainFrame::RegisterCommands() {
     CQVX20Doc* doc = GetActiveSong();
     if (!doc) return;
     // A rest at the insert position, of the button's length, advancing the position.
-    m_tools.InsertRest(id, [doc](int) { doc->InsertNoteAt(0, 0, 1, 2, nullptr); });
+    m_tools.InsertRest(id, [doc](int) { doc->InsertNoteAt(0, 0, 1, CQVX20Doc::kInsertRest, nullptr); });
   });
   m.OnUpdateRange(cmd::RestFirst, cmd::RestLast, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
   // Page View on the active song, when its song window leaves the command to the frame.
-  m.On(CQVX20PageView::kCmdPageView, [this] { OpenPageView(GetActiveSong()); });
-  m.OnUpdate(CQVX20PageView::kCmdPageView, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
+  m.On(cmd::PageView, [this] { OpenPageView(GetActiveSong()); });
+  m.OnUpdate(cmd::PageView, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
   m.On(cmd::ReturnToNote, [this] { m_tools.SetAutoReturn(true); });
   m.On(cmd::StayOnSymbol, [this] { m_tools.SetAutoReturn(false); });
   for (const Toggle& t : kToggles) {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/command_ids.h"
+#include "res/command_ids.h"
 
 namespace {
 std::atomic<int> g_livePrototypes{0};
@@ -172,15 +172,15 @@ UINT CToolState::TranslateMarkKey(int key, bool ctrl) {
   int finger = -1;
   if (key >= '1' && key <= '4') finger = key - '1';
   else if (key >= vk::Numpad0 + 1 && key <= vk::Numpad0 + 4) finger = key - vk::Numpad0 - 1;
-  if (finger >= 0) return (ctrl ? cmd::TapIndex : 32876u) + static_cast<UINT>(finger);
+  if (finger >= 0) return (ctrl ? cmd::TapIndex : cmd::FretIndex) + static_cast<UINT>(finger);
   switch (key) {
     case 'T': return ctrl ? cmd::TapThumb : cmd::FretThumb;
-    case 'P': return 32870;
-    case 'I': return 32872;
-    case 'M': return 32871;
-    case 'A': return 32873;
-    case 'Z': return 32874;
-    case 'R': return 32875;
+    case 'P': return cmd::PickThumb;
+    case 'I': return cmd::PickIndex;
+    case 'M': return cmd::PickMiddle;
+    case 'A': return cmd::PickRing;
+    case 'Z': return cmd::PickPinky;
+    case 'R': return cmd::Rasgueado;
     default: return 0;
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/core/bytestring.h"
 #include "platform/core/geometry.h"
 #include "platform/core/types.h"
+#include "res/command_ids.h"
 
 enum class ToolKind : std::uint8_t {
   NoteEntry = 0,
@@ -97,7 +98,7 @@ private:
   int m_duration = 120;
   ToolKind m_kind = ToolKind::NoteEntry;
   UINT m_toolCommand = 0;
-  UINT m_durationCommand = 32800;
+  UINT m_durationCommand = cmd::QuarterNote;
   std::unique_ptr<CToolPrototype> m_prototype;
   bool m_dotted = false;
   bool m_triplet = false;

@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <cmath>
 
-#include "app/command_ids.h"
 #include "platform/ui/toolbar.h"
+#include "res/command_ids.h"
 
 namespace {
 constexpr int kSize = 20;  // logical pixels; drawn at twice the density
@@ -274,9 +274,9 @@ QIcon Draw(UINT id) {
     Note(p, 2, 14, 15, 0.7);
     Arc(p, id == SlurUp, 4, 16, id == SlurUp ? 10 : 18, 5);
   } else if ((id == Vibrato || id == Trill) && Glyph(p, id == Vibrato ? 204 : 205, 17, 12)) {
-  } else if (id >= AccentFirst && id <= 32841 && Glyph(p, kAccentGlyphs[id - AccentFirst], 12, 12, 0.5)) {
+  } else if (id >= AccentFirst && id <= StrongAccent && Glyph(p, kAccentGlyphs[id - AccentFirst], 12, 12, 0.5)) {
   } else if ((id == StrokeDown || id == StrokeUp) && Glyph(p, id == StrokeDown ? 207 : 208, 13, 13)) {
-  } else if (id == 32875 && Glyph(p, 209, 12, 16)) {
+  } else if (id == Rasgueado && Glyph(p, 209, 12, 16)) {
   } else if (id == Vibrato) {
     QPainterPath w;
     w.moveTo(2, 10);
@@ -295,20 +295,20 @@ QIcon Draw(UINT id) {
     p.drawLine(QPointF(2, 5), QPointF(18, 5));
     p.drawLine(QPointF(18, 5), QPointF(18, 9));
     Label(p, "5", 9, true, true, kInk, QRectF(5, 6, 10, 12));
-  } else if (id == 32840) {
+  } else if (id == Accent) {
     Label(p, ">", 16, false, true);
-  } else if (id == 32841) {
+  } else if (id == StrongAccent) {
     Label(p, "^", 16, false, true);
-  } else if (id == 32842) {
+  } else if (id == Staccato) {
     Note(p, 2, 8, 10, 0.8);
     p.setBrush(kInk);
     p.drawEllipse(QPointF(8, 17), 1.6, 1.6);
-  } else if (id == 32843) {
+  } else if (id == Tenuto) {
     Note(p, 2, 8, 9, 0.8);
     p.setPen(QPen(kInk, 1.8));
     p.drawLine(QPointF(4, 16.5), QPointF(12, 16.5));
-  } else if (id >= 32844 && id <= 32847) {
-    Tremolo(p, static_cast<int>(id - 32843));
+  } else if (id >= Tremolo1 && id <= Tremolo4) {
+    Tremolo(p, static_cast<int>(id - Tenuto));
   } else if (id == Crescendo || id == Decrescendo) {
     p.setPen(QPen(kInk, 1.5));
     if (id == Crescendo) { p.drawLine(QPointF(2, 10), QPointF(18, 5)); p.drawLine(QPointF(2, 10), QPointF(18, 15)); }
@@ -341,12 +341,12 @@ QIcon Draw(UINT id) {
     p.setPen(QPen(kInk, 1.8));
     p.drawLine(QPointF(5, 4), QPointF(10, 16));
     p.drawLine(QPointF(10, 16), QPointF(15, 4));
-  } else if (id >= 32870 && id <= 32875) {
+  } else if (id >= PickThumb && id <= Rasgueado) {
     static const char* const kPick[] = {"p", "m", "i", "a", "c", "R"};  // by command: thumb, middle, index, ring, pinky
-    Label(p, kPick[id - 32870], 14, true, true, QColor(120, 40, 120));
-  } else if (id >= 32876 && id <= 32880) {
+    Label(p, kPick[id - PickThumb], 14, true, true, QColor(120, 40, 120));
+  } else if (id >= FretIndex && id <= FretThumb) {
     static const char* const kFret[] = {"1", "2", "3", "4", "T"};
-    Circled(p, kFret[id - 32876]);
+    Circled(p, kFret[id - FretIndex]);
   } else if (id >= TapIndex && id <= TapThumb) {
     static const char* const kTap[] = {"1", "2", "3", "4", "T"};
     Circled(p, kTap[id - TapIndex], true);

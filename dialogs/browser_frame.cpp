@@ -8,7 +8,6 @@
 #include <QStatusBar>
 #include <QStyle>
 
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/toolbar_art.h"
 #include "dialogs/browser_view.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/ui_text.h"
 #include "platform/ui/win_app.h"
+#include "res/command_ids.h"
 
 namespace {
 constexpr const char* kPlacementKey = "Browser";

@@ -6,20 +6,17 @@
 #include <functional>
 
 #include "platform/ui/frame_wnd.h"
+#include "res/command_ids.h"
 
 class CToolBarEx;
 class CQVXBrowserView;
 class QLabel;
 
+// The browser's commands are in res/command_ids.h.
 namespace browser {
 constexpr UINT Toolbar = 257;       // the "Shortcuts:" toolbar resource
 constexpr UINT AddressBox = 1199;   // the address combo box
 constexpr UINT BrowserControl = 1185;
-constexpr UINT Web = 33008, Help = 33009, Stop = 33011, Back = 33012, Forward = 33013, Start = 33015,
-               OnlineHelp = 33056;
-constexpr UINT CommandFirst = 33008, CommandLast = 33056;
-constexpr UINT MenuWhatsNew = 35080, MenuHomePage = 35074, MenuQvxSite = 35075, MenuSongs = 35076,
-               MenuLessons = 35077, MenuOnlineHelp = 35078, MenuUpdates = 35079, MenuLast = 35099;
 constexpr unsigned HelpContext = 0x840;
 }  // namespace browser
 

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QResizeEvent>
 
-#include "app/command_ids.h"
 #include "app/qvx20_app.h"
 #include "dialogs/browser_frame.h"
 #include "platform/ui/ui_text.h"
 #include "platform/web/web_browser.h"
+#include "res/command_ids.h"
 
 const CQVXBrowserView::MenuItem CQVXBrowserView::kShortcutMenu[10] = {
     {browser::MenuWhatsNew, "What's &New for QVX"},

@@ -168,31 +168,31 @@ void CChordLibraryDlg::OpenLibrary(const std::string& path, bool replace) {
 
 bool CChordLibraryDlg::OnCommand(UINT id) {
   switch (id) {
-    case ID_FILE_NEW:
+    case cmd::LibraryNew:
       if (!QuerySave()) return true;
       m_fileName.clear();
       m_grid->ClearLibrary();
       SetCaption({});
       return true;
-    case ID_FILE_OPEN: {
+    case cmd::LibraryOpen: {
       const std::string path = AskFileName(false, "Open Chord Library");
       if (!path.empty() && QuerySave()) OpenLibrary(path, true);
       return true;
     }
-    case ID_FILE_SAVE: SaveToPath(m_fileName); return true;
-    case ID_FILE_SAVE_AS: {
+    case cmd::FileSave: SaveToPath(m_fileName); return true;
+    case cmd::FileSaveAs: {
       const std::string path = AskFileName(true, "Save Chord Library As");
       if (path.empty()) return true;
       SaveToPath(path);
       m_fileName = path;
       return true;
     }
-    case ID_FILE_APPEND: {
+    case cmd::LibraryAppend: {
       const std::string path = AskFileName(false, "Append Chord Library");
       if (!path.empty()) OpenLibrary(path, false);
       return true;
     }
-    case ID_FILE_EXIT: OnClose(); return true;
+    case cmd::DialogExit: OnClose(); return true;
     default: return m_grid->OnCommand(id);
   }
 }

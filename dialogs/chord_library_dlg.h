@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "res/command_ids.h"
 
 class CChordLibraryWnd;
 class CQVX20Doc;
@@ -16,14 +17,6 @@ public:
   static constexpr UINT IDD = 226;
   static constexpr UINT IDR_MENU = 228;
   enum : UINT { IDC_ROOTS = 1033, IDC_FAMILY = 1151, IDC_EXTENSION = 1152, IDC_SCROLL = 1153, IDC_GRID = 1000 };
-  enum : UINT {
-    ID_FILE_NEW = 32938,
-    ID_FILE_OPEN = 32935,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_FILE_APPEND = 32937,
-    ID_FILE_EXIT = 32940,
-  };
   static constexpr const char* kCaption = "QVX Chord Libraries";
   static constexpr const char* kFileFilter = "QVX Chord Libraries (*.clb)";
   static constexpr const char* kPlacementKey = "ChordLib";

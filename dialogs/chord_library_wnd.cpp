@@ -292,11 +292,11 @@ void CChordLibraryWnd::wheelEvent(QWheelEvent* event) {
 
 bool CChordLibraryWnd::OnCommand(UINT id) {
   switch (id) {
-    case kNew: OnNewChord(); return true;
-    case kEdit: OnEditChord(); return true;
-    case kCopy: OnCopyChord(); return true;
-    case kDelete: OnDeleteChord(); return true;
-    case kLibraryInfo: OnLibraryInfo(); return true;
+    case cmd::ChordNew: OnNewChord(); return true;
+    case cmd::ChordEdit: OnEditChord(); return true;
+    case cmd::ChordCopy: OnCopyChord(); return true;
+    case cmd::ChordDelete: OnDeleteChord(); return true;
+    case cmd::LibraryInfo: OnLibraryInfo(); return true;
     default: return false;
   }
 }

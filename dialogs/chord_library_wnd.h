@@ -11,6 +11,7 @@
 
 #include "model/chord_library.h"
 #include "platform/core/geometry.h"
+#include "res/command_ids.h"
 
 class CDC;
 class CQVX20Doc;
@@ -59,7 +60,6 @@ const std::vector<const char*>& ChordRootNames();
 class CChordLibraryWnd : public QWidget {
 public:
   static constexpr const char* kDragFormat = "QVX_CHORD";
-  static constexpr UINT kNew = 32936, kEdit = 32939, kCopy = 33040, kDelete = 33068, kLibraryInfo = 33038;
 
   explicit CChordLibraryWnd(QWidget* parent = nullptr);
   ~CChordLibraryWnd() override;

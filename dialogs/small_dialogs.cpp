@@ -80,7 +80,7 @@ BOOL CImportTabDialog::OnInitDialog() {
     courier.setStyleHint(QFont::TypeWriter);
     edit->setFont(courier);
   }
-  OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommand(cmd::FileOpen, [this] { OnFileOpen(); });
   UpdateData(false);
   return TRUE;
 }

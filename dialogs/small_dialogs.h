@@ -3,6 +3,7 @@
 // text import dialog that shows a text file in a fixed-pitch font.
 #include "model/repeat.h"
 #include "platform/ui/dialog.h"
+#include "res/command_ids.h"
 
 class CLoopEditorDlg : public CDialog {
 public:
@@ -43,7 +44,7 @@ protected:
 class CImportTabDialog : public CDialog {
 public:
   static constexpr UINT IDD = 288;
-  enum : UINT { IDC_TEXT = 1063, ID_FILE_OPEN = 57601, ID_APP_EXIT = 32940 };
+  enum : UINT { IDC_TEXT = 1063 };
   static constexpr const char* kFilter = "ASCII Tablature (*.tab *.txt);;All Files (*)";
 
   explicit CImportTabDialog(QWidget* parent = nullptr);

@@ -149,7 +149,7 @@ BOOL CQVX20Doc::OnNewDocument() {
   InitNewSong();
   m_bEditing = TRUE;
   // The frame and views exist by now: the song window shows its track pane.
-  if (CViewLink* view = FindView("CQVX20View")) view->SendCommandToFrame(kCmdShowTrackInfo);
+  if (CViewLink* view = FindView("CQVX20View")) view->SendCommandToFrame(cmd::ShowTrackInfo);
   return TRUE;
 }
 

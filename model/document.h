@@ -18,13 +18,14 @@
 #include "model/song_transport.h"
 #include "model/stave.h"
 #include "model/tempo_change.h"
+#include "model/text_symbol.h"
 #include "model/track_base.h"
 #include "model/track_host.h"
-#include "model/text_symbol.h"
 #include "model/tuning.h"
 #include "platform/core/geometry.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/ui/document.h"
+#include "res/command_ids.h"
 
 // The lHint of the document's update call.
 enum class UpdateHint : LPARAM {
@@ -47,7 +48,6 @@ struct SongFileState;
 class CQVX20Doc : public CDocument, public CBarContext, public CTrackHost, public CPageLayoutHost {
   QVX_DECLARE_CLASS(CQVX20Doc, CDocument)
 public:
-  static constexpr UINT kCmdShowTrackInfo = 32968;
   static constexpr int kDefaultProgram = 27;
   static constexpr float kDefaultTempo = 100.0f;
   static constexpr std::uint16_t kDefaultPrintScale = 100;
@@ -159,7 +159,6 @@ public:
       "you do not wish to save.";
 
   // ---- Bars, the bar/event index and key-signature links ----
-  static constexpr UINT kCmdAddMeasure = 33087;
   // The first bar with start <= tick < end; -1 when none.
   int FindBarAtTick(std::uint32_t tick) const;
   // Appends a copy of the last bar and refills bar barToRefresh (-1: the new bar).
@@ -197,13 +196,8 @@ public:
   int GetLengthControl() const override;
 
   // ---- Editing: selection, the copy buffer, the drag payload and the edit commands ----
-  static constexpr UINT kCmdEditCopy = 57634, kCmdEditCut = 57635, kCmdEditPaste = 57637, kCmdEditUndo = 57643,
-                        kCmdEditDelete = 33088, kCmdSelectAll = 33095, kCmdStrumUp = 33081, kCmdStrumDown = 33082,
-                        kCmdNoteCheck = 33078, kCmdBringToFront = 33002, kCmdSendToBack = 33003, kCmdVoice1 = 32890,
-                        kCmdVoice2 = 32891, kCmdAllVoices = 32892, kCmdShowRestsVoice1 = 32964,
-                        kCmdShowRestsVoice2 = 32965, kIndicatorEditing = 59142;
   // Command ids enabled only while editing.
-  static constexpr UINT kEditOnlyRanges[2][2] = {{57632, 57644}, {33072, 33095}};
+  static constexpr UINT kEditOnlyRanges[2][2] = {{cmd::EditFirst, cmd::EditLast}, {cmd::SongEditFirst, cmd::SongEditLast}};
   static constexpr int kStrumStep = 2;
   // Insert modes: a note (1 with two-digit fret entry), a rest, a dead note.
   static constexpr int kInsertNote = 0, kInsertTypedNote = 1, kInsertRest = 2, kInsertDeadNote = 88;
@@ -257,9 +251,6 @@ public:
   // ---- Tracks, tunings and the instrument ----
   static constexpr int kMaxTracks = 6;
   static constexpr std::uint8_t kAddedTrackFirstChannel = 10;  // strings on 10-15, clear of 9
-  static constexpr UINT kCmdTrackAdd = 33073, kCmdTrackDelete = 33091, kCmdTrackSelect = 33099,
-                        kCmdTrackSettings = 33098, kCmdSetTuning = 32788, kCmdStandardTuning = 32903,
-                        kCmdEbTuning = 32904;
   const std::vector<std::unique_ptr<CTrackBase>>& GetTracks() const { return m_tracks; }
   // Track i; null outside the list.
   CTrackBase* GetTrack(int i) const;
@@ -287,8 +278,6 @@ public:
   void OnTuningPreset(UINT id);
 
   // ---- Song settings: information, playback, page setup and tempos ----
-  static constexpr UINT kCmdFileInformation = 33050, kCmdDocumentSettings = 32994, kCmdPageSetup = 32956,
-                        kCmdTempos = 33039;
   void SetInfoText(const CString& s) { m_strInfo = s; }
   void SetCreatorText(const CString& s) { m_strCreator = s; }
   void SetDescriptionText(const CString& s) { m_strDesc = s; }
@@ -300,8 +289,6 @@ public:
   void OnFilePageSetup();
   void OnTempos();
   // ---- File commands: Save As with its MIDI branch, MIDI export, attach and import ----
-  static constexpr UINT kCmdImportMidi = 33100, kCmdExportMidi = 33101, kCmdAttachMidi = 33102,
-                        kCmdImportAsciiTablature = 33052;
   // Attached MIDI files add staff tracks while the song has fewer tracks than this (the
   // bar/event index keys tracks in six bits); later MIDI tracks join the last one added.
   static constexpr int kMaxAttachTracks = 64;
@@ -328,8 +315,6 @@ public:
   void ImportMidiEvents(const std::vector<CMidiFileEvent>& events);
 
   // ---- Transport: playing, tempo, speed, metronome and loop play ----
-  static constexpr UINT kCmdRewind = 32773, kCmdPlay = 32774, kCmdEnd = 32776, kCmdStop = 32777,
-                        kCmdRecord = 33103, kCmdMetronome = 32807, kCmdInfiniteRepeats = 32806;
   // The program's transport for this song, made on first use; null without one.
   ISongTransport* GetTransport();
   void OnPlay();

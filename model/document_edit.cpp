@@ -26,27 +26,27 @@ void CQVX20Doc::RegisterEditCommands() {
   for (const auto& range : kEditOnlyRanges)
     for (UINT id = range[0]; id <= range[1]; ++id) m_commandMap.OnUpdate(id, whileEditing);
   // The document keeps no undo state.
-  m_commandMap.OnUpdate(kCmdEditUndo, [](CCmdUI& ui) { ui.Enable(false); });
-  m_commandMap.OnUpdate(kIndicatorEditing, whileEditing);
+  m_commandMap.OnUpdate(cmd::EditUndo, [](CCmdUI& ui) { ui.Enable(false); });
+  m_commandMap.OnUpdate(res::IndicatorEditing, whileEditing);
 
-  m_commandMap.On(kCmdEditCopy, [this] { OnEditCopy(); });
-  m_commandMap.On(kCmdEditCut, [this] { OnEditCut(); });
-  m_commandMap.On(kCmdEditPaste, [this] { OnEditPaste(); });
-  m_commandMap.On(kCmdEditDelete, [this] { OnEditDelete(); });
-  m_commandMap.On(kCmdSelectAll, [this] { OnEditSelectAll(); });
-  m_commandMap.OnRange(kCmdStrumUp, kCmdStrumDown, [this](UINT id) { OnSetStrum(id); });
-  m_commandMap.On(kCmdNoteCheck, [this] { OnNoteCheck(); });
-  m_commandMap.OnRange(kCmdBringToFront, kCmdSendToBack, [this](UINT id) { OnSymbolOrder(id); });
-  m_commandMap.OnRange(kCmdVoice1, kCmdAllVoices, [this](UINT id) { OnSelectVoice(id); });
-  m_commandMap.OnUpdateRange(kCmdVoice1, kCmdAllVoices, [this](CCmdUI& ui) {
+  m_commandMap.On(cmd::EditCopy, [this] { OnEditCopy(); });
+  m_commandMap.On(cmd::EditCut, [this] { OnEditCut(); });
+  m_commandMap.On(cmd::EditPaste, [this] { OnEditPaste(); });
+  m_commandMap.On(cmd::EditDelete, [this] { OnEditDelete(); });
+  m_commandMap.On(cmd::SelectAll, [this] { OnEditSelectAll(); });
+  m_commandMap.OnRange(cmd::StrumUp, cmd::StrumDown, [this](UINT id) { OnSetStrum(id); });
+  m_commandMap.On(cmd::NoteCheck, [this] { OnNoteCheck(); });
+  m_commandMap.OnRange(cmd::BringToFront, cmd::SendToBack, [this](UINT id) { OnSymbolOrder(id); });
+  m_commandMap.OnRange(cmd::Voice1, cmd::AllVoices, [this](UINT id) { OnSelectVoice(id); });
+  m_commandMap.OnUpdateRange(cmd::Voice1, cmd::AllVoices, [this](CCmdUI& ui) {
     ui.Enable(true);
-    ui.SetCheck(static_cast<int>(ui.m_nID - kCmdVoice1) == m_currentVoice ? 1 : 0);
+    ui.SetCheck(static_cast<int>(ui.m_nID - cmd::Voice1) == m_currentVoice ? 1 : 0);
   });
-  m_commandMap.OnRange(kCmdShowRestsVoice1, kCmdShowRestsVoice2, [this](UINT id) { OnShowRests(id); });
-  m_commandMap.OnUpdateRange(kCmdShowRestsVoice1, kCmdShowRestsVoice2, [this](CCmdUI& ui) {
+  m_commandMap.OnRange(cmd::ShowRestsVoice1, cmd::ShowRestsVoice2, [this](UINT id) { OnShowRests(id); });
+  m_commandMap.OnUpdateRange(cmd::ShowRestsVoice1, cmd::ShowRestsVoice2, [this](CCmdUI& ui) {
     const CTrackBase* first = GetTrack(0);
     ui.Enable(true);
-    ui.SetCheck(first && first->GetHideRests(static_cast<int>(ui.m_nID - kCmdShowRestsVoice1)) ? 1 : 0);
+    ui.SetCheck(first && first->GetHideRests(static_cast<int>(ui.m_nID - cmd::ShowRestsVoice1)) ? 1 : 0);
   });
 }
 
@@ -312,7 +312,7 @@ void CQVX20Doc::OnEditSelectAll() {
 }
 
 void CQVX20Doc::OnSetStrum(UINT id) {
-  const int step = id == kCmdStrumUp ? -kStrumStep : kStrumStep;
+  const int step = id == cmd::StrumUp ? -kStrumStep : kStrumStep;
   for (CEvent2* e : m_selectedEvents) e->SetStrum(step);
   UpdateAllViews(nullptr, UpdateHint::Notes);
 }
@@ -323,18 +323,18 @@ void CQVX20Doc::OnNoteCheck() {
 }
 
 void CQVX20Doc::OnSymbolOrder(UINT id) {
-  for (CQVXSymbol* s : m_selectedSymbols) s->ReorderInOwner(id == kCmdBringToFront);
+  for (CQVXSymbol* s : m_selectedSymbols) s->ReorderInOwner(id == cmd::BringToFront);
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
 }
 
 void CQVX20Doc::OnSelectVoice(UINT id) {
-  m_currentVoice = static_cast<std::uint8_t>(std::clamp<UINT>(id - kCmdVoice1, 0, 2));
+  m_currentVoice = static_cast<std::uint8_t>(std::clamp<UINT>(id - cmd::Voice1, 0, 2));
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
 }
 
 void CQVX20Doc::OnShowRests(UINT id) {
   if (CTrackBase* first = GetTrack(0)) {
-    const int voice = static_cast<int>(id - kCmdShowRestsVoice1);
+    const int voice = static_cast<int>(id - cmd::ShowRestsVoice1);
     first->SetHideRests(voice, first->GetHideRests(voice) ? 0 : 1);
   }
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);

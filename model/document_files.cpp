@@ -5,12 +5,12 @@
 #include "model/staff_track.h"
 
 void CQVX20Doc::RegisterFileCommands() {
-  m_commandMap.On(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
-  m_commandMap.OnUpdate(kCmdFileSave, [this](CCmdUI& ui) { ui.Enable(IsEditing() || IsInfoChanged()); });
-  m_commandMap.On(kCmdExportMidi, [this] { OnFileExportMidi(); });
-  m_commandMap.On(kCmdAttachMidi, [this] { OnFileAttachMidi(); });
-  m_commandMap.On(kCmdImportMidi, [this] { OnFileImportMidi(); });
-  m_commandMap.On(kCmdImportAsciiTablature, [this] { OnImportAsciiTablature(); });
+  m_commandMap.On(cmd::FileSaveAs, [this] { OnFileSaveAs(); });
+  m_commandMap.OnUpdate(cmd::FileSave, [this](CCmdUI& ui) { ui.Enable(IsEditing() || IsInfoChanged()); });
+  m_commandMap.On(cmd::ExportMidi, [this] { OnFileExportMidi(); });
+  m_commandMap.On(cmd::AttachMidi, [this] { OnFileAttachMidi(); });
+  m_commandMap.On(cmd::ImportMidi, [this] { OnFileImportMidi(); });
+  m_commandMap.On(cmd::ImportAsciiTablature, [this] { OnImportAsciiTablature(); });
 }
 
 CString CQVX20Doc::ProposedSaveName(const CString& title) {

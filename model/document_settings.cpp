@@ -3,10 +3,10 @@
 #include "model/song_services.h"
 
 void CQVX20Doc::RegisterSettingsCommands() {
-  m_commandMap.On(kCmdFileInformation, [this] { OnFileInformation(); });
-  m_commandMap.On(kCmdDocumentSettings, [this] { OnDocumentSettings(); });
-  m_commandMap.On(kCmdPageSetup, [this] { OnFilePageSetup(); });
-  m_commandMap.On(kCmdTempos, [this] { OnTempos(); });
+  m_commandMap.On(cmd::FileInformation, [this] { OnFileInformation(); });
+  m_commandMap.On(cmd::DocumentSettings, [this] { OnDocumentSettings(); });
+  m_commandMap.On(cmd::PageSetup, [this] { OnFilePageSetup(); });
+  m_commandMap.On(cmd::Tempos, [this] { OnTempos(); });
 }
 
 void CQVX20Doc::OnFileInformation() { GetSongServices().RunFileInformation(*this); }

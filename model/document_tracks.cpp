@@ -22,17 +22,17 @@ CSongServices& GetSongServices() { return g_services ? *g_services : g_defaultSe
 
 void CQVX20Doc::RegisterSongCommands() {
   auto whileEditing = [this](CCmdUI& ui) { ui.Enable(IsEditing() != 0); };
-  m_commandMap.On(kCmdAddMeasure, [this] { OnAddMeasure(); });
-  m_commandMap.OnUpdate(kCmdAddMeasure, whileEditing);
-  m_commandMap.On(kCmdTrackAdd, [this] { OnTrackAdd(); });
-  m_commandMap.OnUpdate(kCmdTrackAdd, whileEditing);
-  m_commandMap.On(kCmdTrackDelete, [this] { OnTrackDelete(); });
-  m_commandMap.OnUpdate(kCmdTrackDelete, whileEditing);
-  m_commandMap.On(kCmdTrackSelect, [this] { OnTrackSelect(); });
-  m_commandMap.On(kCmdTrackSettings, [this] { OnTrackSettings(); });
-  m_commandMap.On(kCmdSetTuning, [this] { OnSetTuning(); });
-  m_commandMap.On(kCmdStandardTuning, [this] { OnTuningPreset(kCmdStandardTuning); });
-  m_commandMap.On(kCmdEbTuning, [this] { OnTuningPreset(kCmdEbTuning); });
+  m_commandMap.On(cmd::AddMeasure, [this] { OnAddMeasure(); });
+  m_commandMap.OnUpdate(cmd::AddMeasure, whileEditing);
+  m_commandMap.On(cmd::TrackAdd, [this] { OnTrackAdd(); });
+  m_commandMap.OnUpdate(cmd::TrackAdd, whileEditing);
+  m_commandMap.On(cmd::TrackDelete, [this] { OnTrackDelete(); });
+  m_commandMap.OnUpdate(cmd::TrackDelete, whileEditing);
+  m_commandMap.On(cmd::TrackSelect, [this] { OnTrackSelect(); });
+  m_commandMap.On(cmd::TrackSettings, [this] { OnTrackSettings(); });
+  m_commandMap.On(cmd::SetTuning, [this] { OnSetTuning(); });
+  m_commandMap.On(cmd::StandardTuning, [this] { OnTuningPreset(cmd::StandardTuning); });
+  m_commandMap.On(cmd::EbTuning, [this] { OnTuningPreset(cmd::EbTuning); });
   RegisterEditCommands();
   RegisterSettingsCommands();
   RegisterTransportCommands();
@@ -161,7 +161,7 @@ void CQVX20Doc::OnTuningPreset(UINT id) {
   auto* track = dynamic_cast<CTabTrack*>(GetCurrentTrack());
   if (!track) return;
   CQVXTuning tuning;  // "Standard"
-  if (id == kCmdEbTuning) tuning.SetTranspose(-1);
+  if (id == cmd::EbTuning) tuning.SetTranspose(-1);
   track->SetTuning(tuning);
   SetModifiedFlag();
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);

@@ -11,19 +11,19 @@ std::unique_ptr<ISongTransport> CSongServices::CreateTransport(CQVX20Doc&) { ret
 
 void CQVX20Doc::RegisterTransportCommands() {
   auto notPlaying = [this](CCmdUI& ui) { ui.Enable(!IsPlaying()); };
-  m_commandMap.On(kCmdRewind, [this] { OnRewind(); });
-  m_commandMap.OnUpdate(kCmdRewind, notPlaying);
-  m_commandMap.On(kCmdPlay, [this] { OnPlay(); });
-  m_commandMap.OnUpdate(kCmdPlay, [this](CCmdUI& ui) { ui.SetCheck(IsPlaying() ? 1 : 0); });
-  m_commandMap.On(kCmdEnd, [this] { OnEnd(); });
-  m_commandMap.OnUpdate(kCmdEnd, notPlaying);
-  m_commandMap.On(kCmdStop, [this] { OnStop(); });
-  m_commandMap.OnUpdate(kCmdStop, [](CCmdUI& ui) { ui.Enable(true); });
-  m_commandMap.On(kCmdRecord, [this] { OnPlayRecord(); });
-  m_commandMap.OnUpdate(kCmdRecord, [this](CCmdUI& ui) { ui.Enable(IsEditing() != 0); });
-  m_commandMap.On(kCmdMetronome, [this] { OnMetronome(); });
-  m_commandMap.OnUpdate(kCmdMetronome, [this](CCmdUI& ui) { ui.SetCheck(m_metronomeMode != 0 ? 1 : 0); });
-  m_commandMap.OnUpdate(kCmdInfiniteRepeats, [this](CCmdUI& ui) {
+  m_commandMap.On(cmd::Rewind, [this] { OnRewind(); });
+  m_commandMap.OnUpdate(cmd::Rewind, notPlaying);
+  m_commandMap.On(cmd::Play, [this] { OnPlay(); });
+  m_commandMap.OnUpdate(cmd::Play, [this](CCmdUI& ui) { ui.SetCheck(IsPlaying() ? 1 : 0); });
+  m_commandMap.On(cmd::End, [this] { OnEnd(); });
+  m_commandMap.OnUpdate(cmd::End, notPlaying);
+  m_commandMap.On(cmd::Stop, [this] { OnStop(); });
+  m_commandMap.OnUpdate(cmd::Stop, [](CCmdUI& ui) { ui.Enable(true); });
+  m_commandMap.On(cmd::Record, [this] { OnPlayRecord(); });
+  m_commandMap.OnUpdate(cmd::Record, [this](CCmdUI& ui) { ui.Enable(IsEditing() != 0); });
+  m_commandMap.On(cmd::SongMetronome, [this] { OnMetronome(); });
+  m_commandMap.OnUpdate(cmd::SongMetronome, [this](CCmdUI& ui) { ui.SetCheck(m_metronomeMode != 0 ? 1 : 0); });
+  m_commandMap.OnUpdate(cmd::SongLoops, [this](CCmdUI& ui) {
     ui.SetCheck(IsLoopPlay() ? 1 : 0);
     ui.Enable(!IsEditing());
   });

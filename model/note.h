@@ -15,6 +15,7 @@
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
+#include "res/command_ids.h"
 
 class CArchive;
 class CBarInfo2;
@@ -36,20 +37,20 @@ enum class LinkKind : std::uint8_t {
   Special = 100,     // only version-1 song records carry it
 };
 
-// The toolbar commands that put a mark on a note.
+// The toolbar commands that put a mark on a note; a note keeps the command's id as its mark.
 enum MarkCommand : int {
-  kMarkDownStroke = 32868,
-  kMarkUpStroke = 32869,
-  kMarkPickThumb = 32870,
-  kMarkPickMiddle = 32871,
-  kMarkPickIndex = 32872,
-  kMarkPickRing = 32873,
-  kMarkPickPinky = 32874,
-  kMarkRasguedo = 32875,
-  kMarkFretIndex = 32876,  // to 32880: fret-hand "1" to "5"
-  kMarkFretThumb = 32880,
-  kMarkTapIndex = 32881,   // to 32884
-  kMarkTapThumb = 32885,
+  kMarkDownStroke = cmd::StrokeDown,
+  kMarkUpStroke = cmd::StrokeUp,
+  kMarkPickThumb = cmd::PickThumb,
+  kMarkPickMiddle = cmd::PickMiddle,
+  kMarkPickIndex = cmd::PickIndex,
+  kMarkPickRing = cmd::PickRing,
+  kMarkPickPinky = cmd::PickPinky,
+  kMarkRasguedo = cmd::Rasgueado,
+  kMarkFretIndex = cmd::FretIndex,  // to FretThumb: fret-hand "1" to "5"
+  kMarkFretThumb = cmd::FretThumb,
+  kMarkTapIndex = cmd::TapIndex,    // to TapPinky
+  kMarkTapThumb = cmd::TapThumb,
 };
 
 class CNote2 : public CObject, public CSymbolOwner {

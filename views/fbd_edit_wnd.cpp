@@ -332,10 +332,10 @@ void CFbdEditWnd::ShowChildMenu(CPoint point) {
     a->setData(id);
     a->setEnabled(enabled);
   };
-  add(kCmdEdit, "Edit...", true);
+  add(cmd::EditSymbol, "Edit...", true);
   menu.addSeparator();
-  add(kCmdBringToFront, "Bring to &Front", true);
-  add(kCmdSendToBack, "Send to &Back", true);
+  add(cmd::BringToFront, "Bring to &Front", true);
+  add(cmd::SendToBack, "Send to &Back", true);
   menu.addSeparator();
   // Alignment, sizes and the copy buffer are for page symbols; the diagram's own have none.
   menu.addMenu(QStringLiteral("&Align"))->setEnabled(false);
@@ -343,7 +343,7 @@ void CFbdEditWnd::ShowChildMenu(CPoint point) {
   menu.addSeparator();
   add(0, "&Copy", false);
   add(0, "Cu&t", false);
-  add(kCmdDelete, "&Delete", true);
+  add(cmd::EditDelete, "&Delete", true);
   QAction* chosen = menu.exec(mapToGlobal(QPoint(point.x, point.y)));
   if (chosen && chosen->data().toUInt()) OnCommand(chosen->data().toUInt());
 }
@@ -352,16 +352,16 @@ void CFbdEditWnd::OnCommand(UINT id) {
   if (!DiagramAlive() || !m_contextChild) return;
   CQVXSymbol* child = m_contextChild;
   switch (id) {
-    case kCmdEdit:
+    case cmd::EditSymbol:
       child->EditProperties(0, 0, nullptr);
       Changed();
       break;
-    case kCmdBringToFront:
-    case kCmdSendToBack:
-      child->ReorderInOwner(id == kCmdBringToFront);
+    case cmd::BringToFront:
+    case cmd::SendToBack:
+      child->ReorderInOwner(id == cmd::BringToFront);
       Changed();
       break;
-    case kCmdDelete:
+    case cmd::EditDelete:
       m_contextChild = nullptr;
       if (m_diagram->RemoveChild(child)) Changed();
       break;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/ui/view.h"
+#include "res/command_ids.h"
 
 class CQVX20Doc;
 class CQVX20PageView;
@@ -28,7 +29,6 @@ public:
   static constexpr int kMinBand = 10;
   // Scroll codes.
   static constexpr int SB_LINELEFT = 0, SB_LINERIGHT = 1, SB_PAGELEFT = 2, SB_PAGERIGHT = 3, SB_THUMBTRACK = 5;
-  static constexpr UINT kCmdEdit = 32952, kCmdBringToFront = 33002, kCmdSendToBack = 33003, kCmdDelete = 33088;
 
   // The dot label dialog: edits the dot when confirmed and reports which of colour and
   // label changed; false when cancelled. Installed by the dialog layer.

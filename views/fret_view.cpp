@@ -84,7 +84,7 @@ CFretView::CFretView() {
   };
   m_neck->m_onKey = [this](QKeyEvent* e) { keyPressEvent(e); };
   const char* labels[] = {">", "<", "L", "R"};
-  const UINT ids[] = {kCmdFretUp, kCmdFretDown, kCmdLeftHand, kCmdRightHand};
+  const UINT ids[] = {cmd::FretUp, cmd::FretDown, cmd::LeftHand, cmd::RightHand};
   const QRect rects[] = {{0, 0, 15, 30}, {0, 30, 15, 30}, {0, 60, 15, 23}, {0, 83, 15, 23}};
   for (int i = 0; i < 4; ++i) {
     auto* b = new QPushButton(QString::fromLatin1(labels[i]), this);
@@ -203,9 +203,9 @@ void CFretView::InvalidateFretboard() { m_neck->ClearShown(); }
 
 void CFretView::OnCommandId(UINT id) {
   switch (id) {
-    case kCmdFretUp: m_firstFret = std::min(m_firstFret + 1, kMaxFirstFret); break;
-    case kCmdFretDown: m_firstFret = std::max(m_firstFret - 1, 0); break;
-    case kCmdLeftHand: case kCmdRightHand: m_hand = static_cast<int>(id - kCmdLeftHand); return;
+    case cmd::FretUp: m_firstFret = std::min(m_firstFret + 1, kMaxFirstFret); break;
+    case cmd::FretDown: m_firstFret = std::max(m_firstFret - 1, 0); break;
+    case cmd::LeftHand: case cmd::RightHand: m_hand = static_cast<int>(id - cmd::LeftHand); return;
     default: return;
   }
   m_neck->SetStartFret(m_firstFret);

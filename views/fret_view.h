@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/ui/view.h"
+#include "res/command_ids.h"
 #include "views/playback_views.h"
 
 class CEvent2;
@@ -28,7 +29,6 @@ class CFretView : public CView, public IFretPlaybackView {
 public:
   static constexpr int kNeckLeft = 15, kNeckRight = 655, kNeckHeight = 120;
   static constexpr int kMaxFirstFret = 15;
-  static constexpr UINT kCmdFretUp = 1000, kCmdFretDown = 1001, kCmdLeftHand = 138, kCmdRightHand = 139;
   static constexpr COLORREF kPressTextColor = 0xFFFFC8;
   static constexpr const char* kFingerChars = "01234TpmiaPMIAUDud+-";
 

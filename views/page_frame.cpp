@@ -64,8 +64,8 @@ void CPageStatusBar::Create(CFrameWnd* frame) {
     });
     return b;
   };
-  m_zoomIn = button(CQVX20PageView::kCmdZoomIn, true);
-  m_zoomOut = button(CQVX20PageView::kCmdZoomOut, false);
+  m_zoomIn = button(cmd::ZoomIn, true);
+  m_zoomOut = button(cmd::ZoomOut, false);
 }
 
 void CPageStatusBar::OnHScroll(int code) {
@@ -124,7 +124,7 @@ bool CQVX20PageFrame::OnCreateClient(CCreateContext& context) {
 bool CQVX20PageFrame::LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext& context) {
   if (!CMDIChildWnd::LoadFrame(mainFrame, menuId, context)) return false;
   m_statusBar.Create(this);
-  const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, CQVX20Doc::kIndicatorEditing};
+  const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, res::IndicatorEditing};
   m_statusBar.SetIndicators(indicators, 4);
   const QFontMetrics fm(m_statusBar.font());
   m_statusBar.SetPaneWidth(kPagePane, fm.horizontalAdvance(QString(26, QLatin1Char(' '))) + 8);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "dialogs/settings_sheets.h"
@@ -27,6 +26,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/ui/mouse_loop.h"
+#include "res/command_ids.h"
 #include "views/fbd_edit_wnd.h"
 #include "views/page_frame.h"
 #include "views/song_printing.h"
@@ -95,28 +95,28 @@ CQVX20PageView::~CQVX20PageView() {
 }
 
 void CQVX20PageView::RegisterCommands() {
-  m_commandMap.OnRange(kCmdAddMeasure, kCmdRemoveMeasure, [this](UINT id) { OnMeasureCommand(id); });
-  m_commandMap.OnRange(kCmdSpaceEvenly, kCmdPreviousPage, [this](UINT id) { OnPageCommand(id); });
-  m_commandMap.OnUpdateRange(kCmdSpaceEvenly, kCmdPreviousPage, [this](CCmdUI& ui) { OnUpdatePageCommand(ui); });
-  m_commandMap.OnRange(kCmdZoomIn, kCmdActualSize, [this](UINT id) { OnZoom(id); });
-  m_commandMap.On(kCmdEditSymbol, [this] { OnEditSymbol(); });
-  m_commandMap.OnRange(kCmdAlignLeft, kCmdCenterHorizontal, [this](UINT id) { OnAlign(id); });
-  m_commandMap.OnRange(kCmdSameHeight, kCmdSameSize, [this](UINT id) { OnSameSize(id); });
+  m_commandMap.OnRange(cmd::PageAddMeasure, cmd::PageRemoveMeasure, [this](UINT id) { OnMeasureCommand(id); });
+  m_commandMap.OnRange(cmd::SpaceEvenly, cmd::PreviousPage, [this](UINT id) { OnPageCommand(id); });
+  m_commandMap.OnUpdateRange(cmd::SpaceEvenly, cmd::PreviousPage, [this](CCmdUI& ui) { OnUpdatePageCommand(ui); });
+  m_commandMap.OnRange(cmd::ZoomIn, cmd::ActualSize, [this](UINT id) { OnZoom(id); });
+  m_commandMap.On(cmd::EditSymbol, [this] { OnEditSymbol(); });
+  m_commandMap.OnRange(cmd::AlignLeft, cmd::CenterHorizontal, [this](UINT id) { OnAlign(id); });
+  m_commandMap.OnRange(cmd::SameHeight, cmd::SameSize, [this](UINT id) { OnSameSize(id); });
   auto several = [this](CCmdUI& ui) {
     CQVX20Doc* doc = GetSong();
     ui.Enable(doc && doc->GetSelectedSymbols().size() > 1);
   };
-  m_commandMap.OnUpdateRange(kCmdAlignLeft, kCmdCenterHorizontal, several);
-  m_commandMap.OnUpdateRange(kCmdSameHeight, kCmdSameSize, several);
+  m_commandMap.OnUpdateRange(cmd::AlignLeft, cmd::CenterHorizontal, several);
+  m_commandMap.OnUpdateRange(cmd::SameHeight, cmd::SameSize, several);
   // Delete and Paste are enabled by the song, only while editing.
   auto whileEditing = [this](CCmdUI& ui) { ui.Enable(IsEditing()); };
-  m_commandMap.On(kCmdEditDelete, [this] { if (IsEditing()) OnDeleteSymbols(); });
-  m_commandMap.OnUpdate(kCmdEditDelete, whileEditing);
-  m_commandMap.On(kCmdEditPaste, [this] { if (IsEditing()) OnPasteSymbols(); });
-  m_commandMap.OnUpdate(kCmdEditPaste, whileEditing);
-  m_commandMap.OnUpdate(kCmdFretboardDiagram, [](CCmdUI& ui) { ui.Enable(true); });
-  m_commandMap.On(kCmdPrint, [this] { OnPrint(); });
-  m_commandMap.On(kCmdPrintPreview, [this] { OnPrintPreview(); });
+  m_commandMap.On(cmd::EditDelete, [this] { if (IsEditing()) OnDeleteSymbols(); });
+  m_commandMap.OnUpdate(cmd::EditDelete, whileEditing);
+  m_commandMap.On(cmd::EditPaste, [this] { if (IsEditing()) OnPasteSymbols(); });
+  m_commandMap.OnUpdate(cmd::EditPaste, whileEditing);
+  m_commandMap.OnUpdate(cmd::FretboardDiagram, [](CCmdUI& ui) { ui.Enable(true); });
+  m_commandMap.On(cmd::FilePrint, [this] { OnPrint(); });
+  m_commandMap.On(cmd::FilePrintPreview, [this] { OnPrintPreview(); });
 }
 
 CQVX20Doc* CQVX20PageView::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
@@ -186,8 +186,8 @@ void CQVX20PageView::SetZoom(float zoom) {
 }
 
 void CQVX20PageView::OnZoom(UINT id) {
-  if (id == kCmdZoomIn) SetZoom(m_zoom * 4 / 3);
-  else if (id == kCmdZoomOut) SetZoom(m_zoom * 3 / 4);
+  if (id == cmd::ZoomIn) SetZoom(m_zoom * 4 / 3);
+  else if (id == cmd::ZoomOut) SetZoom(m_zoom * 3 / 4);
   else SetZoom(1.0f);
   SetPageScrollSizes(kScrollTotal, CSize(2880, 2880), CSize(360, 360));
   HideTracker();
@@ -307,32 +307,32 @@ void CQVX20PageView::OnPageCommand(UINT id) {
   if (!doc) return;
   CQVXPage* page = GetCurrentPageObject();
   switch (id) {
-    case kCmdSpaceEvenly:
+    case cmd::SpaceEvenly:
       if (page) {
         page->DistributeStaveHeights();
         MarkModified();
       }
       break;
-    case kCmdAddStave:
-    case kCmdRemoveStave:
+    case cmd::AddStave:
+    case cmd::RemoveStave:
       if (page) {
         DeselectStave();
-        page->AddOrRemoveStave(id == kCmdAddStave ? "add" : "remove");
+        page->AddOrRemoveStave(id == cmd::AddStave ? "add" : "remove");
         doc->LayoutStavesAndPages(0, 0);
         MarkModified();
       }
       break;
-    case kCmdEditMargins:
+    case cmd::EditMargins:
       RunPageSetupSheet(*doc);
       doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
       break;
-    case kCmdEditTitleInfo:
+    case cmd::EditTitleInfo:
       RunPageInformationSheet(*doc, m_currentPage + 1);
       doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
       break;
-    case kCmdNextPage:
-    case kCmdPreviousPage: {
-      const bool next = id == kCmdNextPage;
+    case cmd::NextPage:
+    case cmd::PreviousPage: {
+      const bool next = id == cmd::NextPage;
       if (next ? m_currentPage < doc->GetPageCount() - 1 : m_currentPage > 0) {
         doc->ClearSymbolSelection();
         DeselectStave();
@@ -351,15 +351,15 @@ void CQVX20PageView::OnPageCommand(UINT id) {
 void CQVX20PageView::OnUpdatePageCommand(CCmdUI& ui) {
   CQVX20Doc* doc = GetSong();
   const int count = doc ? doc->GetPageCount() : 0;
-  if (ui.m_nID == kCmdNextPage) ui.Enable(m_currentPage < count - 1);
-  else if (ui.m_nID == kCmdPreviousPage) ui.Enable(m_currentPage > 0);
+  if (ui.m_nID == cmd::NextPage) ui.Enable(m_currentPage < count - 1);
+  else if (ui.m_nID == cmd::PreviousPage) ui.Enable(m_currentPage > 0);
   else ui.Enable(doc != nullptr);
 }
 
 void CQVX20PageView::OnMeasureCommand(UINT id) {
   if (!m_selectedStave) return;
   const int bars = m_selectedStave->GetBarCount();
-  if (id == kCmdRemoveMeasure) {
+  if (id == cmd::PageRemoveMeasure) {
     if (bars <= 1) {
       AfxMessageBox("You must have at least one measure in each stave", MB_ICONEXCLAMATION);
       return;

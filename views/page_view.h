@@ -13,6 +13,7 @@
 #include "app/tool_state.h"
 #include "model/rect_tracker.h"
 #include "platform/ui/view.h"
+#include "res/command_ids.h"
 
 class CClipBuffer;
 class CFbdEditWnd;
@@ -62,18 +63,6 @@ public:
   // Tracker styles.
   static constexpr UINT kGroupStyle = CRectTracker::hatchedBorder;
   static constexpr UINT kSingleStyle = CRectTracker::solidLine | CRectTracker::resizeOutside;
-
-  // Command ids.
-  static constexpr UINT kCmdAddMeasure = 32942, kCmdRemoveMeasure = 32943, kCmdSpaceEvenly = 32944,
-                        kCmdAddStave = 32945, kCmdRemoveStave = 32946, kCmdEditMargins = 32947,
-                        kCmdEditTitleInfo = 32948, kCmdNextPage = 32949, kCmdPreviousPage = 32950,
-                        kCmdEditSymbol = 32952, kCmdZoomIn = 32970, kCmdZoomOut = 32971, kCmdActualSize = 32972,
-                        kCmdAlignLeft = 33026, kCmdAlignRight = 33027, kCmdAlignTop = 33028,
-                        kCmdAlignBottom = 33029, kCmdCenterVertical = 33030, kCmdCenterHorizontal = 33031,
-                        kCmdSameHeight = 33032, kCmdSameWidth = 33033, kCmdSameSize = 33034,
-                        kCmdBringToFront = 33002, kCmdSendToBack = 33003, kCmdFretboardDiagram = 33005,
-                        kCmdEditDelete = 33088, kCmdEditCopy = 57634, kCmdEditCut = 57635, kCmdEditPaste = 57637,
-                        kCmdPrint = 57607, kCmdPrintPreview = 57609, kCmdPageView = 32914;
 
   CQVX20PageView();
   ~CQVX20PageView() override;

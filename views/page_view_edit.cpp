@@ -382,12 +382,12 @@ void CQVX20PageView::OnAlign(UINT id) {
     const CRect r = s->GetRect(FALSE);
     CPoint p = s->GetPosition(FALSE);
     switch (id) {
-      case kCmdAlignLeft: p.x = ref.left; break;
-      case kCmdAlignRight: p.x = ref.right - r.Width(); break;
-      case kCmdAlignTop: p.y = ref.top; break;
-      case kCmdAlignBottom: p.y = ref.bottom - r.Height(); break;
-      case kCmdCenterVertical: p.y = (ref.top + ref.bottom) / 2 - r.Height() / 2; break;
-      case kCmdCenterHorizontal: p.x = (ref.left + ref.right) / 2 - r.Width() / 2; break;
+      case cmd::AlignLeft: p.x = ref.left; break;
+      case cmd::AlignRight: p.x = ref.right - r.Width(); break;
+      case cmd::AlignTop: p.y = ref.top; break;
+      case cmd::AlignBottom: p.y = ref.bottom - r.Height(); break;
+      case cmd::CenterVertical: p.y = (ref.top + ref.bottom) / 2 - r.Height() / 2; break;
+      case cmd::CenterHorizontal: p.x = (ref.left + ref.right) / 2 - r.Width() / 2; break;
       default: break;
     }
     s->SetPosition(p.x, p.y, FALSE);
@@ -403,8 +403,8 @@ void CQVX20PageView::OnSameSize(UINT id) {
   const CSize ref = sel.back()->GetSize();
   for (CQVXSymbol* s : sel) {
     const CSize own = s->GetSize();
-    if (id == kCmdSameHeight) s->SetSize(CSize(own.cx, ref.cy));
-    else if (id == kCmdSameWidth) s->SetSize(CSize(ref.cx, own.cy));
+    if (id == cmd::SameHeight) s->SetSize(CSize(own.cx, ref.cy));
+    else if (id == cmd::SameWidth) s->SetSize(CSize(ref.cx, own.cy));
     else s->SetSize(ref);
   }
   FrameSelection(m_tracker.m_nStyle);

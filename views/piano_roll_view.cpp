@@ -22,8 +22,8 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 CPianoRollView::CPianoRollView() {
   setMinimumSize(0, 0);
   setFocusPolicy(Qt::ClickFocus);
-  m_commandMap.On(kCmdNoteEdit, [this] { OnNoteEdit(); });
-  m_commandMap.On(kCmdDelete, [this] { OnDelete(); });
+  m_commandMap.On(cmd::EditNote, [this] { OnNoteEdit(); });
+  m_commandMap.On(cmd::EditDelete, [this] { OnDelete(); });
 }
 
 CNote2* CPianoRollView::GetSelectedNote() const { return m_selected ? CNote2::FromSerial(m_selected) : nullptr; }

@@ -4,6 +4,7 @@
 // click, lengthened by dragging its end and moved in time with the arrow keys.
 #include <cstdint>
 
+#include "res/command_ids.h"
 #include "views/lane_view.h"
 
 class CNote2;
@@ -13,7 +14,6 @@ class CPianoRollView : public CLaneView {
   QVX_DECLARE_CLASS(CPianoRollView, CView)
 public:
   static constexpr UINT kMenu = 238;  // popup 0 "Right Edit", popup 1 "RegRight"
-  static constexpr UINT kCmdNoteEdit = 32917, kCmdDelete = 33088;
   static constexpr int kMaxGrab = 20;
 
   CPianoRollView();

@@ -35,11 +35,11 @@ CTabPropertyView::CTabPropertyView() {
   QObject::connect(m_list, &QComboBox::currentIndexChanged, this, [this](int item) {
     if (!m_filling) OnLoopChosen(item);
   });
-  m_commandMap.On(kCmdNew, [this] { OnNew(); });
-  m_commandMap.On(kCmdEdit, [this] { OnEdit(); });
-  m_commandMap.On(kCmdDelete, [this] { OnDelete(); });
+  m_commandMap.On(cmd::NewLoop, [this] { OnNew(); });
+  m_commandMap.On(cmd::EditLoop, [this] { OnEdit(); });
+  m_commandMap.On(cmd::EditDelete, [this] { OnDelete(); });
   // Save Repeat does nothing while the pane is active.
-  m_commandMap.On(kCmdSaveRepeat, [] {});
+  m_commandMap.On(cmd::SaveRepeat, [] {});
 }
 
 CQVX20Doc* CTabPropertyView::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocument()); }
@@ -70,9 +70,9 @@ void CTabPropertyView::OnDraw(CDC* dc) {
 
 UINT CTabPropertyView::BandCommandAt(CPoint p) {
   if (p.x <= kLeftBand || p.y >= kTopBand) return 0;
-  if (p.x <= 44) return kCmdNew;
-  if (p.x <= 77) return kCmdEdit;
-  if (p.x <= 110) return kCmdDelete;
+  if (p.x <= 44) return cmd::NewLoop;
+  if (p.x <= 77) return cmd::EditLoop;
+  if (p.x <= 110) return cmd::EditDelete;
   return 0;
 }
 

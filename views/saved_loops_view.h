@@ -3,6 +3,7 @@
 // "Default" loop), the chosen loop's description, and New, Edit and Delete in its top band
 // and in the description's menu. Choosing a loop makes it the one Play repeats.
 #include "platform/ui/view.h"
+#include "res/command_ids.h"
 
 class CQVX20Doc;
 class CQVXRepeat;
@@ -13,7 +14,6 @@ class CTabPropertyView : public CView {
   QVX_DECLARE_CLASS(CTabPropertyView, CView)
 public:
   static constexpr UINT kMenu = 308;  // popup 0 "Repeat Edit"
-  static constexpr UINT kCmdNew = 33080, kCmdEdit = 33079, kCmdDelete = 33088, kCmdSaveRepeat = 32955;
   static constexpr int kLeftBand = 13, kTopBand = 12;
   static constexpr const char* kNoLoopText = "Default Repeat -- Shang Hai!";
   static constexpr const char* kDeleteQuestion =

@@ -63,15 +63,15 @@ bool CScoreKeys::NoteValueKey(int key) {
   static constexpr int kKeys[] = {Qt::Key_W, Qt::Key_H, Qt::Key_Q, Qt::Key_E, Qt::Key_S, Qt::Key_R};
   for (int i = 0; i < 6; ++i)
     if (key == kKeys[i]) {
-      m_host.SendFrameCommand(kCmdWhole + static_cast<UINT>(i));
+      m_host.SendFrameCommand(cmd::WholeNote + static_cast<UINT>(i));
       return true;
     }
   if (key == Qt::Key_T) {
-    m_host.SendFrameCommand(kCmdTriplet);
+    m_host.SendFrameCommand(cmd::Triplet);
     return true;
   }
   if (key == Qt::Key_Period) {
-    m_host.SendFrameCommand(kCmdDotted);
+    m_host.SendFrameCommand(cmd::Dotted);
     return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <Qt>
 
 #include "platform/core/types.h"
+#include "res/command_ids.h"
 
 class CQVX20Doc;
 
@@ -38,7 +39,6 @@ class CScoreKeys {
 public:
   static constexpr int kLoopDragStart = 4, kLoopDragEnd = 5;
   static constexpr int kLastString = 5;
-  static constexpr UINT kCmdWhole = 32798, kCmdTriplet = 32804, kCmdDotted = 32805;
 
   explicit CScoreKeys(IScoreKeyHost& host) : m_host(host) {}
 

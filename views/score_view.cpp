@@ -85,9 +85,9 @@ CQVX20View::CQVX20View() {
     m_caretBlinkOn = !m_caretBlinkOn;
     InvalidateCaret();
   });
-  m_commandMap.On(kCmdZoomIn, [this] { OnZoom(kCmdZoomIn); });
-  m_commandMap.On(kCmdZoomOut, [this] { OnZoom(kCmdZoomOut); });
-  m_commandMap.On(kCmdActualSize, [this] { OnZoom(kCmdActualSize); });
+  m_commandMap.On(cmd::ZoomIn, [this] { OnZoom(cmd::ZoomIn); });
+  m_commandMap.On(cmd::ZoomOut, [this] { OnZoom(cmd::ZoomOut); });
+  m_commandMap.On(cmd::ActualSize, [this] { OnZoom(cmd::ActualSize); });
 
   LOGFONT lf;
   lf.SetFaceName("Times New Roman");
@@ -200,8 +200,8 @@ void CQVX20View::SetZoom(int zoom) { m_zoom = std::clamp(zoom, kMinZoom, kMaxZoo
 
 void CQVX20View::OnZoom(UINT command) {
   ShowInsertCaret(false);
-  if (command == kCmdZoomIn) SetZoom(m_zoom * 4 / 3);
-  else if (command == kCmdZoomOut) SetZoom(m_zoom * 3 / 4);
+  if (command == cmd::ZoomIn) SetZoom(m_zoom * 4 / 3);
+  else if (command == cmd::ZoomOut) SetZoom(m_zoom * 3 / 4);
   else SetZoom(kDefaultZoom);
   UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
   UpdateCaretShape();

@@ -27,6 +27,7 @@
 #include "model/beam_group.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/ui/view.h"
+#include "res/command_ids.h"
 #include "views/playback_views.h"
 #include "views/rubber_band_tracker.h"
 #include "views/score_keys.h"
@@ -42,7 +43,6 @@ class QScrollBar;
 class CQVX20View : public CView, public IScorePlaybackView, public IBeamDragView {
   QVX_DECLARE_CLASS(CQVX20View, CView)
 public:
-  static constexpr UINT kCmdZoomIn = 32970, kCmdZoomOut = 32971, kCmdActualSize = 32972, kCmdToggleVoice = 33017;
   static constexpr int kVScrollMax = 400;
   static constexpr int kVScrollLine = 5, kVScrollPage = 50;
   static constexpr int kDefaultZoom = 100;
@@ -176,12 +176,6 @@ public:
   int GetGrabbedBar() const { return m_grabbedBar; }
   CNote2* GetEditedNote() const { return m_editedNote; }
 
-  static constexpr UINT kCmdEditBarlines = 32915, kCmdEditNote = 32917, kCmdSymbolEdit = 32952,
-                        kCmdSaveRepeat = 32955, kCmdDeleteMeasure = 32989, kCmdInsertMeasure = 32990,
-                        kCmdPlayOneRepeat = 32996, kCmdChangeNote = 32999, kCmdFretboardDiagram = 33005,
-                        kCmdKeySignature = 33044, kCmdEnharmonic = 33046, kCmdAutoStrum = 33083,
-                        kCmdShuffle = 33084, kCmdResetStems = 33085;
-
   // Drag and drop.
   struct DropDecision {
     enum Kind { Refuse, ChordNotes, ChordSymbol, LeaveToSource, ReturnDefault, Paste } kind;
@@ -203,7 +197,6 @@ public:
   static UINT MouseFlags(const QMouseEvent* event);
 
   // File > Print and Print Preview: the song's pages as they print.
-  static constexpr UINT kCmdPrint = 57607, kCmdPrintPreview = 57609;
   void OnFilePrint();
   void OnFilePrintPreview();
 

@@ -752,20 +752,20 @@ void CQVX20View::RegisterEditCommands() {
   setAcceptDrops(true);
   static const bool hooked = (CQVXChord::SetInsertHook(&InsertChordEvent), true);
   (void)hooked;
-  m_commandMap.On(kCmdEditBarlines, [this] {
+  m_commandMap.On(cmd::EditBarlines, [this] {
     if (CQVX20Doc* doc = GetSong()) EditBar(doc->GetCurrentBar(), false);
   });
-  m_commandMap.On(kCmdEditNote, [this] { OnEditNote(); });
-  m_commandMap.On(kCmdDeleteMeasure, [this] { OnMeasure(false); });
-  m_commandMap.On(kCmdInsertMeasure, [this] { OnMeasure(true); });
-  m_commandMap.On(kCmdChangeNote, [this] {
+  m_commandMap.On(cmd::EditNote, [this] { OnEditNote(); });
+  m_commandMap.On(cmd::DeleteMeasure, [this] { OnMeasure(false); });
+  m_commandMap.On(cmd::InsertMeasure, [this] { OnMeasure(true); });
+  m_commandMap.On(cmd::ChangeNote, [this] {
     CQVX20Doc* doc = GetSong();
     if (!doc) return;
     const int fret = PickFret(QCursor::pos() - QPoint(5, 10));
     if (fret >= 0 && fret <= 24) doc->InsertNoteAt(m_caretString, fret, 0, 0, nullptr);
     doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
   });
-  m_commandMap.On(kCmdSymbolEdit, [this] {
+  m_commandMap.On(cmd::EditSymbol, [this] {
     CQVX20Doc* doc = GetSong();
     if (!doc || doc->GetSelectedSymbols().empty()) return;
     const int first = m_firstVisibleBar;
@@ -773,11 +773,11 @@ void CQVX20View::RegisterEditCommands() {
     m_firstVisibleBar = first;
     doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
   });
-  m_commandMap.OnUpdate(kCmdSymbolEdit, [this](CCmdUI& ui) {
+  m_commandMap.OnUpdate(cmd::EditSymbol, [this](CCmdUI& ui) {
     ui.SetText(m_flipText ? "Fli&p Symbol" : "Edit...");
     ui.Enable(true);
   });
-  m_commandMap.On(kCmdKeySignature, [this] {
+  m_commandMap.On(cmd::KeySignature, [this] {
     CQVX20Doc* doc = GetSong();
     if (!doc) return;
     CKeySignatureDlg dlg(nullptr);
@@ -788,14 +788,14 @@ void CQVX20View::RegisterEditCommands() {
     doc->SetModifiedFlag();
     Invalidate();
   });
-  m_commandMap.On(kCmdEnharmonic, [this] {
+  m_commandMap.On(cmd::Enharmonic, [this] {
     if (!m_editedNote || !IsEditedNoteAlive()) return;
     m_editedNote->RespellEnharmonic();
     if (m_editedEvent) m_editedEvent->ResetNotationStem();
     if (CQVX20Doc* doc = GetSong()) doc->SetModifiedFlag();
     Invalidate();
   });
-  m_commandMap.On(kCmdSaveRepeat, [this] {
+  m_commandMap.On(cmd::SaveRepeat, [this] {
     CQVX20Doc* doc = GetSong();
     if (!doc) return;
     CLoopEditorDlg dlg(this);
@@ -808,7 +808,7 @@ void CQVX20View::RegisterEditCommands() {
     doc->SetModifiedFlag();
     doc->UpdateAllViews(this, UpdateHint::Loops);
   });
-  m_commandMap.On(kCmdAutoStrum, [this] {
+  m_commandMap.On(cmd::AutoStrum, [this] {
     CQVX20Doc* doc = GetSong();
     if (CBarInfo2* b = doc ? doc->GetBarAt(doc->GetCurrentBar()) : nullptr) {
       b->AutoStrum(doc->GetCurrentTrackIndex(), 2, 0);
@@ -816,14 +816,14 @@ void CQVX20View::RegisterEditCommands() {
       Invalidate();
     }
   });
-  m_commandMap.On(kCmdShuffle, [this] {
+  m_commandMap.On(cmd::Shuffle, [this] {
     CQVX20Doc* doc = GetSong();
     if (!doc) return;
     for (int b = 0; b < doc->GetBarCount(); ++b) doc->GetBarAt(b)->Shuffle(66, 0, m_caretTrack);
     doc->SetModifiedFlag();
     Invalidate();
   });
-  m_commandMap.On(kCmdResetStems, [this] {
+  m_commandMap.On(cmd::ResetStems, [this] {
     CQVX20Doc* doc = GetSong();
     CTrackBase* t = doc ? doc->GetCurrentTrack() : nullptr;
     if (!t) return;
@@ -833,10 +833,10 @@ void CQVX20View::RegisterEditCommands() {
     Invalidate();
   });
   // Playing one repeat is not offered.
-  m_commandMap.On(kCmdPlayOneRepeat, [] {});
-  m_commandMap.OnUpdate(kCmdPlayOneRepeat, [](CCmdUI& ui) { ui.Enable(false); });
+  m_commandMap.On(cmd::PlayOneRepeat, [] {});
+  m_commandMap.OnUpdate(cmd::PlayOneRepeat, [](CCmdUI& ui) { ui.Enable(false); });
   // Fretboard diagrams are placed on pages only.
-  m_commandMap.OnUpdate(kCmdFretboardDiagram, [](CCmdUI& ui) { ui.Enable(false); });
+  m_commandMap.OnUpdate(cmd::FretboardDiagram, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 bool CQVX20View::IsEditedNoteAlive() const {

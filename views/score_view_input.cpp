@@ -182,8 +182,8 @@ CQVX20View::~CQVX20View() = default;
 // ---- printing
 
 void CQVX20View::RegisterPrintCommands() {
-  m_commandMap.On(kCmdPrint, [this] { OnFilePrint(); });
-  m_commandMap.On(kCmdPrintPreview, [this] { OnFilePrintPreview(); });
+  m_commandMap.On(cmd::FilePrint, [this] { OnFilePrint(); });
+  m_commandMap.On(cmd::FilePrintPreview, [this] { OnFilePrintPreview(); });
 }
 
 void CQVX20View::OnFilePrint() {

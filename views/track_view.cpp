@@ -70,8 +70,8 @@ CQVX20TrackView::CQVX20TrackView() : m_identity(NewIdentity()) {
   QObject::connect(&m_autoScroll, &QTimer::timeout, this, [this] {
     if (m_autoScrollStep) OnHScroll(m_autoScrollStep < 0 ? Scroll::LineBack : Scroll::LineOn);
   });
-  m_commandMap.On(kCmdDelete, [this] { OnDelete(); });
-  m_commandMap.On(kCmdShuffle, [this] { OnShuffle(); });
+  m_commandMap.On(cmd::EditDelete, [this] { OnDelete(); });
+  m_commandMap.On(cmd::Shuffle, [this] { OnShuffle(); });
 }
 
 CQVX20TrackView::~CQVX20TrackView() = default;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/view.h"
+#include "res/command_ids.h"
 
 class CQVX20Doc;
 class QScrollBar;
@@ -21,7 +22,6 @@ public:
   static constexpr COLORREF kGridColour = 0xBBBB00;  // red 0, green 187, blue 187
   static constexpr COLORREF kHeaderColour = 0xC0C0C0;
   static constexpr UINT kMenu = 231;  // popup 0 "TrackView1", popup 1 "Tab Click"
-  static constexpr UINT kCmdDelete = 33088, kCmdShuffle = 33084;
   static constexpr const char* kShufflePrompt = "What percentage of shuffle do you wish to use (0 - 100)?";
   static constexpr const char* kNoTrackMessage =
       "You dropped on a track that doesn't exist. You must add a track using the Track menu before dropping here.";

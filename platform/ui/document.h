@@ -12,6 +12,7 @@
 #include "platform/core/file.h"
 #include "platform/core/msgbox.h"
 #include "platform/ui/cmd_target.h"
+#include "res/command_ids.h"
 
 class CDocument;
 
@@ -51,12 +52,10 @@ public:
   static inline SaveAsPrompt s_saveAsPrompt;
 
   CDocument() {
-    m_commandMap.On(kCmdFileSave, [this] { DoFileSave(); });
-    m_commandMap.On(kCmdFileSaveAs, [this] { DoSave(nullptr); });
+    m_commandMap.On(cmd::FileSave, [this] { DoFileSave(); });
+    m_commandMap.On(cmd::FileSaveAs, [this] { DoSave(nullptr); });
   }
   ~CDocument() override = default;
-  static constexpr UINT kCmdFileSave = 57603;
-  static constexpr UINT kCmdFileSaveAs = 57604;
 
   // Views.
   void AddView(CViewLink* view) {

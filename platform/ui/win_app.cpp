@@ -9,6 +9,7 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/modal_focus.h"
 #include "platform/ui/ui_text.h"
+#include "res/command_ids.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -123,14 +124,14 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
   switch (info.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
       if (!m_pMainWnd) return FALSE;
-      m_pMainWnd->SendCommand(57600);  // File New through the route, as the framework does
+      m_pMainWnd->SendCommand(cmd::FileNew);  // File New through the route, as the framework does
       return TRUE;
     case CCommandLineInfo::FileOpen:
       return OpenDocumentFile(info.m_strFileName.c_str()) != nullptr;
     case CCommandLineInfo::FilePrint: {
       CDocument* doc = OpenDocumentFile(info.m_strFileName.c_str());
       if (!doc) return FALSE;
-      if (m_pMainWnd) m_pMainWnd->SendCommand(57608);  // print without asking
+      if (m_pMainWnd) m_pMainWnd->SendCommand(cmd::FilePrintDirect);  // print without asking
       doc->OnCloseDocument();
       return FALSE;  // printed: the program ends
     }

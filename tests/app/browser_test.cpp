@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QKeyEvent>
 
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "dialogs/browser_frame.h"
@@ -24,6 +23,7 @@
 #include "platform/web/help_window.h"
 #include "platform/web/store_address.h"
 #include "platform/web/web_browser.h"
+#include "res/command_ids.h"
 
 namespace {
 // The file dialogs answer with a chosen path and remember where they started.

@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include "app/child_frame.h"
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/web/help_window.h"
 #include "platform/web/web_browser.h"
+#include "res/command_ids.h"
 #include "views/score_view.h"
 
 namespace {

@@ -132,8 +132,8 @@ protected:
       void SetText(std::string_view) override {}
       int checked = -1;
     } ui;
-    ui.m_nID = CQVX20Doc::kCmdPlay;
-    doc.OnCmdMsg(CQVX20Doc::kCmdPlay, &ui);
+    ui.m_nID = cmd::Play;
+    doc.OnCmdMsg(cmd::Play, &ui);
     return ui.checked == 1;
   }
 

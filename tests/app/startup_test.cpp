@@ -13,24 +13,23 @@
 #include <functional>
 
 #include "app/child_frame.h"
-#include "app/command_ids.h"
 #include "app/main_frame.h"
-#include "dialogs/chord_library_wnd.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
+#include "dialogs/chord_library_wnd.h"
 #include "dialogs/countdown_timer.h"
 #include "dialogs/metronome_dlg.h"
 #include "fake_web_engine.h"
 #include "midi/midi_output.h"
 #include "model/bend_symbol.h"
 #include "model/crescendo.h"
-#include "model/slide_symbol.h"
-#include "model/slur_symbol.h"
 #include "model/document.h"
 #include "model/event.h"
-#include "model/tab_track.h"
+#include "model/slide_symbol.h"
+#include "model/slur_symbol.h"
 #include "model/symbol.h"
+#include "model/tab_track.h"
 #include "model/text_symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
@@ -38,6 +37,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/splash.h"
+#include "res/command_ids.h"
 
 namespace {
 class StartupTest : public ::testing::Test {

@@ -10,7 +10,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "dialogs/browser_frame.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/web/store_address.h"
 #include "platform/web/web_browser.h"
+#include "res/command_ids.h"
 
 namespace {
 struct Name {
@@ -103,7 +103,7 @@ TEST_F(SystemPathsTest, SongsSaveOpenAndAreListedUnderTheirOwnNames) {
       chosen = QString::fromStdString(path);
       return true;
     };
-    doc->OnCmdMsg(CDocument::kCmdFileSaveAs, nullptr);
+    doc->OnCmdMsg(cmd::FileSaveAs, nullptr);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isFile()) << n.what;
     EXPECT_EQ(doc->GetPathName(), path) << n.what;
     doc->OnCloseDocument();

@@ -86,7 +86,7 @@ TEST_F(ChordLibraryWindow, OpensTheStandardLibraryWithItsLists) {
 TEST_F(ChordLibraryWindow, AppendThenCloseAsksToSave) {
   auto dlg = Open();
   Answer(mine);
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_APPEND);
+  dlg->OnCommand(cmd::LibraryAppend);
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 5);
   EXPECT_TRUE(dlg->GetGrid()->IsModified());
   CCapturingMessageBox boxes;
@@ -111,18 +111,18 @@ TEST_F(ChordLibraryWindow, NewAndOpenAskBeforeDroppingChanges) {
   dlg->GetGrid()->SetModified();
   CCapturingMessageBox boxes;
   boxes.answers = {IDCANCEL, IDCANCEL, IDNO};
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_NEW);
+  dlg->OnCommand(cmd::LibraryNew);
   Answer(mine);
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  dlg->OnCommand(cmd::LibraryOpen);
   EXPECT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  dlg->OnCommand(cmd::LibraryOpen);
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2);
   EXPECT_EQ(dlg->GetFileName(), mine);
   EXPECT_EQ(GetProfileString("Files", "ChordLibrary"), mine);
   // A cancelled file dialog changes nothing.
   Answer("");
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  dlg->OnCommand(cmd::LibraryOpen);
   EXPECT_EQ(dlg->GetFileName(), mine);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ChordLibraryWindow, AFileThatDoesNotLoadIsNotRemembered) {
   const std::string bad = Path("bad.clb");
   SafeSaveFile(bad, {1, 2, 3, 4, 5, 6});
   Answer(bad);
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+  dlg->OnCommand(cmd::LibraryOpen);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "The library could not be opened.");
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3);
@@ -161,23 +161,23 @@ TEST_F(ChordLibraryWindow, AFailedOpenKeepsTheFileAndSaveStillGoesThere) {
     CCapturingMessageBox boxes;
     // From the standard library: Save is still refused after the failed open.
     Answer(bad);
-    dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+    dlg->OnCommand(cmd::LibraryOpen);
     ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
     EXPECT_EQ(dlg->GetFileName(), standard) << c.what;
     EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + standard + ")") << c.what;
     EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 3) << c.what;
-    dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE);
+    dlg->OnCommand(cmd::FileSave);
     EXPECT_EQ(boxes.shown.back().text, "You cannot make changes to the standard chord library.") << c.what;
     // From a library of the user's: Save writes that one and leaves the bad file alone.
     Answer(mine);
-    dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+    dlg->OnCommand(cmd::LibraryOpen);
     Answer(bad);
-    dlg->OnCommand(CChordLibraryDlg::ID_FILE_OPEN);
+    dlg->OnCommand(cmd::LibraryOpen);
     EXPECT_EQ(dlg->GetFileName(), mine) << c.what;
     EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + mine + ")") << c.what;
     EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2) << c.what;
-    dlg->GetGrid()->OnCommand(CChordLibraryWnd::kDelete);
-    dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE);
+    dlg->GetGrid()->OnCommand(cmd::ChordDelete);
+    dlg->OnCommand(cmd::FileSave);
     EXPECT_FALSE(dlg->GetGrid()->IsModified()) << c.what;
     if (c.exists) EXPECT_EQ(ReadFileBytes(bad), c.bytes) << c.what;
     else EXPECT_FALSE(FileExists(bad)) << c.what;
@@ -202,7 +202,7 @@ TEST_F(ChordLibraryWindow, ALibraryThatDoesNotReadAtStartIsNotSavedOver) {
   dlg->GetGrid()->SetModified();
   // Save asks where to; cancelled, nothing is written.
   Answer("");
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE);
+  dlg->OnCommand(cmd::FileSave);
   EXPECT_EQ(ReadFileBytes(bad), bytes);
 }
 
@@ -215,7 +215,7 @@ TEST_F(ChordLibraryWindow, SaveAsFollowsTheNewFileAndReopens) {
   grid->OnCopyChord();
   const std::string copy = Path("copy.clb");
   Answer(copy);
-  dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE_AS);
+  dlg->OnCommand(cmd::FileSaveAs);
   EXPECT_FALSE(grid->IsModified());
   EXPECT_EQ(dlg->GetFileName(), copy);
   EXPECT_EQ(dlg->windowTitle().toStdString(), "Chord Library (" + copy + ")");
@@ -234,7 +234,7 @@ TEST_F(ChordLibraryWindow, LibrariesUnderAnyNameSaveOpenAndComeBackFromTheProfil
     DeleteProfileKey("Files", "ChordLibrary");
     auto dlg = Open();
     Answer(path);
-    dlg->OnCommand(CChordLibraryDlg::ID_FILE_SAVE_AS);
+    dlg->OnCommand(cmd::FileSaveAs);
     EXPECT_TRUE(QFileInfo(qpath).isFile()) << name;
     EXPECT_EQ(dlg->windowTitle(), "Chord Library (" + qpath + ")") << name;
     // The profile file holds the path itself.
@@ -252,7 +252,7 @@ TEST_F(ChordLibraryWindow, MenuDeleteReachesTheGrid) {
   auto dlg = Open();
   dlg->GetGrid()->resize(320, 300);
   dlg->GetGrid()->ClickAt(QPoint(5, 5));
-  dlg->OnCommand(CChordLibraryWnd::kDelete);
+  dlg->OnCommand(cmd::ChordDelete);
   EXPECT_EQ(dlg->GetGrid()->Library().GetChordCount(), 2);
   EXPECT_TRUE(dlg->GetGrid()->IsModified());
 }

@@ -148,7 +148,7 @@ TEST_F(KeyAndSmallDialogTest, TextImportReadsToTheFirstZeroByte) {
     return CString(full.string());
   };
   CDialog::s_modalHook = [&](CDialog& dlg) {
-    dlg.PressButton(CImportTabDialog::ID_FILE_OPEN);
+    dlg.PressButton(cmd::FileOpen);
     EXPECT_EQ(GetWindowText(dlg.GetDlgItem(CImportTabDialog::IDC_TEXT)), "e|--0--|\nB|--1--|");
     // A read-only file opens; an empty one empties the text; a missing one is reported.
     std::filesystem::permissions(full, std::filesystem::perms::owner_read);
@@ -163,7 +163,7 @@ TEST_F(KeyAndSmallDialogTest, TextImportReadsToTheFirstZeroByte) {
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(GetWindowText(dlg.GetDlgItem(CImportTabDialog::IDC_TEXT)), "kept");
     CommonDialogHooks::s_openFile = [](const QString&) { return CString(); };
-    dlg.PressButton(CImportTabDialog::ID_FILE_OPEN);
+    dlg.PressButton(cmd::FileOpen);
     EXPECT_EQ(GetWindowText(dlg.GetDlgItem(CImportTabDialog::IDC_TEXT)), "kept");
     dlg.PressButton(IDOK);
   };

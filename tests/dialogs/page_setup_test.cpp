@@ -13,7 +13,7 @@ protected:
     doc.EnsureLayout();
     doc.SetModifiedFlag(false);
   }
-  void Run() { ASSERT_TRUE(doc.OnCmdMsg(CQVX20Doc::kCmdPageSetup, nullptr)); }
+  void Run() { ASSERT_TRUE(doc.OnCmdMsg(cmd::PageSetup, nullptr)); }
   // Opens the sheet, types into the Margins page and presses OK.
   void SetMargins(const QString& top, const QString& left, const QString& scale) {
     OnSheet([=](CPropertySheet& s) {
@@ -101,7 +101,7 @@ TEST_F(PageSetupTest, ScaleFiftyDoublesThePageAndRealignsTheHeadings) {
 }
 
 TEST_F(PageSetupTest, NewMarginsLayTheStavesOutAgain) {
-  for (int i = 0; i < 11; ++i) ASSERT_TRUE(doc.OnCmdMsg(CQVX20Doc::kCmdAddMeasure, nullptr));
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(doc.OnCmdMsg(cmd::AddMeasure, nullptr));
   doc.LayoutStavesAndPages(1, 1);
   const int before = doc.GetStaves().front().GetBarCount();
   ASSERT_GT(before, 1);

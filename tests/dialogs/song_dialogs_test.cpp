@@ -27,7 +27,7 @@ using I = CPPageInfo;
 }  // namespace
 
 TEST_F(SongDialogsTest, SelectTrackListsEveryTrackAndPicksOne) {
-  ASSERT_TRUE(doc.OnCmdMsg(CQVX20Doc::kCmdTrackAdd, nullptr));
+  ASSERT_TRUE(doc.OnCmdMsg(cmd::TrackAdd, nullptr));
   doc.GetTrack(1)->SetName("");
   doc.SetCurrentTrack(1);
   OnDialog([&](CDialog& d) {
@@ -37,7 +37,7 @@ TEST_F(SongDialogsTest, SelectTrackListsEveryTrackAndPicksOne) {
     Pick(list, 0);
     emit qobject_cast<QListWidget*>(list)->itemDoubleClicked(qobject_cast<QListWidget*>(list)->item(0));
   });
-  Run(CQVX20Doc::kCmdTrackSelect);
+  Run(cmd::TrackSelect);
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 0);
   // Without a selection OK keeps the index; Cancel changes nothing.
   int track = 1;
@@ -65,7 +65,7 @@ TEST_F(SongDialogsTest, TemposListsTheSongTempoAndItsChangesReadOnly) {
     EXPECT_EQ(d.GetDlgItem(IDCANCEL), nullptr);
     d.PressButton(IDOK);
   });
-  Run(CQVX20Doc::kCmdTempos);
+  Run(cmd::Tempos);
   EXPECT_FALSE(doc.IsModified());
 }
 
@@ -80,7 +80,7 @@ TEST_F(SongDialogsTest, FileInformationOkKeepsTheTextsAndMarksTheSongChanged) {
     EXPECT_EQ(Text(Item(s, 0, I::IDC_NOTES)), "Swing");
     s.PressButton(IDOK);
   });
-  Run(CQVX20Doc::kCmdFileInformation);
+  Run(cmd::FileInformation);
   EXPECT_TRUE(doc.IsInfoChanged());
   EXPECT_EQ(doc.GetTitleText()->GetText(), "Title");
   EXPECT_EQ(doc.GetAuthorText()->GetText(), "John Doe");
@@ -97,7 +97,7 @@ TEST_F(SongDialogsTest, FileInformationAppliesEditsAndCancelChangesNothing) {
     EXPECT_TRUE(s.IsApplyEnabled());
     s.PressButton(IDCANCEL);
   });
-  Run(CQVX20Doc::kCmdFileInformation);
+  Run(cmd::FileInformation);
   EXPECT_EQ(doc.GetTitleText()->GetText(), "Title");
   EXPECT_FALSE(doc.IsInfoChanged());
   OnSheet([&](CPropertySheet& s) {
@@ -105,7 +105,7 @@ TEST_F(SongDialogsTest, FileInformationAppliesEditsAndCancelChangesNothing) {
     Type(Item(s, 0, I::IDC_INFO), "(c) 2026");
     s.PressButton(IDOK);
   });
-  Run(CQVX20Doc::kCmdFileInformation);
+  Run(cmd::FileInformation);
   EXPECT_EQ(doc.GetTitleText()->GetText(), "Blues in A");
   EXPECT_EQ(doc.GetInfoText(), "(c) 2026");
   // Nothing went to the defaults: that page was never shown.
@@ -121,7 +121,7 @@ TEST_F(SongDialogsTest, DefaultInfoGoesToTheProfileAndIntoNewSongs) {
     Type(Item(s, 1, CDefaultInfoPage::IDC_CREATOR), "QVX");
     s.PressButton(IDOK);
   });
-  Run(CQVX20Doc::kCmdFileInformation);
+  Run(cmd::FileInformation);
   EXPECT_EQ(GetProfileString("Settings", "Author"), "Jane Roe");
   EXPECT_EQ(GetProfileString("Settings", "Creator"), "QVX");
   EXPECT_EQ(GetProfileString("Settings", "Desc", "(none)"), "");
@@ -160,7 +160,7 @@ TEST_F(SongDialogsTest, PlaybackSettingsHoldTheInstrumentPage) {
     Pick(Item(s, 0, CInstrumentPage::IDC_PROGRAMS), 25);
     s.PressButton(IDOK);
   });
-  Run(CQVX20Doc::kCmdDocumentSettings);
+  Run(cmd::DocumentSettings);
   EXPECT_EQ(doc.GetCurrentTrack()->GetProgram(), 25);
 }
 

@@ -21,8 +21,8 @@ protected:
     InstallAppSongServices();
   }
   CTabTrack& Track() { return *dynamic_cast<CTabTrack*>(doc.GetCurrentTrack()); }
-  void RunTrackSettings() { ASSERT_TRUE(doc.OnCmdMsg(CQVX20Doc::kCmdTrackSettings, nullptr)); }
-  void RunSetTuning() { ASSERT_TRUE(doc.OnCmdMsg(CQVX20Doc::kCmdSetTuning, nullptr)); }
+  void RunTrackSettings() { ASSERT_TRUE(doc.OnCmdMsg(cmd::TrackSettings, nullptr)); }
+  void RunSetTuning() { ASSERT_TRUE(doc.OnCmdMsg(cmd::SetTuning, nullptr)); }
 };
 }  // namespace
 

@@ -115,40 +115,40 @@ protected:
 }  // namespace
 
 TEST_F(DocumentEditTest, EditCommandsAreEnabledOnlyWhileEditing) {
-  const UINT editOnly[] = {57632, CQVX20Doc::kCmdEditCopy, CQVX20Doc::kCmdEditCut, CQVX20Doc::kCmdEditPaste, 57644,
-                           33072, CQVX20Doc::kCmdEditDelete, CQVX20Doc::kCmdSelectAll, CQVX20Doc::kCmdStrumUp,
-                           CQVX20Doc::kCmdStrumDown, CQVX20Doc::kCmdNoteCheck, CQVX20Doc::kCmdAddMeasure,
-                           CQVX20Doc::kCmdTrackAdd, CQVX20Doc::kIndicatorEditing};
+  const UINT editOnly[] = {57632, cmd::EditCopy, cmd::EditCut, cmd::EditPaste, 57644,
+                           33072, cmd::EditDelete, cmd::SelectAll, cmd::StrumUp,
+                           cmd::StrumDown, cmd::NoteCheck, cmd::AddMeasure,
+                           cmd::TrackAdd, res::IndicatorEditing};
   for (int editing : {1, 0}) {
     ASSERT_EQ(doc.IsEditing(), editing);
     for (UINT id : editOnly) EXPECT_EQ(Update(id).enabled, editing != 0) << id;
-    EXPECT_FALSE(Update(CQVX20Doc::kCmdEditUndo).enabled);
+    EXPECT_FALSE(Update(cmd::EditUndo).enabled);
     // Outside the ranges the track commands stay enabled.
-    EXPECT_TRUE(Update(CQVX20Doc::kCmdTrackSettings).enabled);
-    EXPECT_TRUE(Update(CQVX20Doc::kCmdVoice2).enabled);
+    EXPECT_TRUE(Update(cmd::TrackSettings).enabled);
+    EXPECT_TRUE(Update(cmd::Voice2).enabled);
     doc.ToggleEditing();
   }
 }
 
 TEST_F(DocumentEditTest, VoiceAndRestCommandsCheckTheirState) {
-  for (UINT id : {CQVX20Doc::kCmdVoice2, CQVX20Doc::kCmdAllVoices, CQVX20Doc::kCmdVoice1}) {
+  for (UINT id : {cmd::Voice2, cmd::AllVoices, cmd::Voice1}) {
     view.hints.clear();
     ASSERT_TRUE(Run(id));
-    EXPECT_EQ(doc.GetCurrentVoice(), static_cast<int>(id - CQVX20Doc::kCmdVoice1));
+    EXPECT_EQ(doc.GetCurrentVoice(), static_cast<int>(id - cmd::Voice1));
     EXPECT_EQ(view.hints, std::vector<LPARAM>{0});
-    for (UINT other : {CQVX20Doc::kCmdVoice1, CQVX20Doc::kCmdVoice2, CQVX20Doc::kCmdAllVoices})
+    for (UINT other : {cmd::Voice1, cmd::Voice2, cmd::AllVoices})
       EXPECT_EQ(Update(other).check, other == id ? 1 : 0);
   }
   Tracks(2);
   const int hidden0 = doc.GetTrack(0)->GetHideRests(0), hidden1 = doc.GetTrack(0)->GetHideRests(1);
   const int other = doc.GetTrack(1)->GetHideRests(1);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdShowRestsVoice2));
+  ASSERT_TRUE(Run(cmd::ShowRestsVoice2));
   EXPECT_EQ(doc.GetTrack(0)->GetHideRests(1), !hidden1);
   EXPECT_EQ(doc.GetTrack(0)->GetHideRests(0), hidden0);
   EXPECT_EQ(doc.GetTrack(1)->GetHideRests(1), other);  // the first track's flag only
-  EXPECT_EQ(Update(CQVX20Doc::kCmdShowRestsVoice2).check, !hidden1);
-  EXPECT_EQ(Update(CQVX20Doc::kCmdShowRestsVoice1).check, hidden0 ? 1 : 0);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdShowRestsVoice2));
+  EXPECT_EQ(Update(cmd::ShowRestsVoice2).check, !hidden1);
+  EXPECT_EQ(Update(cmd::ShowRestsVoice1).check, hidden0 ? 1 : 0);
+  ASSERT_TRUE(Run(cmd::ShowRestsVoice2));
   EXPECT_EQ(doc.GetTrack(0)->GetHideRests(1), hidden1);
 }
 
@@ -184,7 +184,7 @@ TEST_F(DocumentEditTest, CopyFillsTheBufferWithCopiesRelativeToTheFirstEvent) {
   doc.SelectEvent(b, 0);
   doc.SelectEvent(a, 0);
   const auto before = Voice(2);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditCopy));
+  ASSERT_TRUE(Run(cmd::EditCopy));
   const auto& copies = services.buffer.GetEvents();
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0]->GetStartTick(), 0u);
@@ -199,7 +199,7 @@ TEST_F(DocumentEditTest, CopyFillsTheBufferWithCopiesRelativeToTheFirstEvent) {
   // Outside editing Copy does nothing.
   services.buffer.Clear();
   doc.ToggleEditing();
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditCopy));
+  ASSERT_TRUE(Run(cmd::EditCopy));
   EXPECT_TRUE(services.buffer.GetEvents().empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(DocumentEditTest, CutThenPasteBringsTheNotesBackAtTheInsertTick) {
   doc.SelectSymbol(mark, 0);  // goes with its event
   const std::vector<Note> first{{0, 64 + 3}}, second{{2, 55 + 5}, {4, 45}};
   view.hints.clear();
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditCut));
+  ASSERT_TRUE(Run(cmd::EditCut));
   EXPECT_TRUE(NotesOnly(0).empty());
   EXPECT_TRUE(doc.GetSelectedEvents().empty());
   EXPECT_TRUE(doc.GetSelectedSymbols().empty());
@@ -221,7 +221,7 @@ TEST_F(DocumentEditTest, CutThenPasteBringsTheNotesBackAtTheInsertTick) {
   EXPECT_FALSE(view.hints.empty());
 
   doc.SetInsertTick(480);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   EXPECT_EQ(NotesOnly(0), (std::vector<Shape>{{480, 120, false, first}, {600, 120, false, second}}));
   ASSERT_EQ(doc.GetSelectedEvents().size(), 2u);
   EXPECT_EQ(doc.GetSelectedEvents()[0]->GetNoteAt(0)->GetSelected(), 1);
@@ -240,7 +240,7 @@ TEST_F(DocumentEditTest, CutThenPasteBringsTheNotesBackAtTheInsertTick) {
 
   // Pasting again at the end of the song appends a bar.
   doc.SetInsertTick(960);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   EXPECT_EQ(doc.GetBarCount(), 3);
   EXPECT_EQ(std::get<0>(NotesOnly(0).back()), 1080);
 }
@@ -249,12 +249,12 @@ TEST_F(DocumentEditTest, PasteAsksBeforeReplacingNotesButNotRests) {
   Bars(2);
   CEvent2* a = Put(0, 0, 0, 240, {{1, 1}});
   doc.SelectEvent(a, 1);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditCopy));
+  ASSERT_TRUE(Run(cmd::EditCopy));
 
   // Only rests in the second bar: no question, its rests are replaced.
   CCapturingMessageBox boxes;
   doc.SetInsertTick(600);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(NotesOnly(0).back(), (Shape{600, 240, false, {{1, 60}}}));
 
@@ -262,11 +262,11 @@ TEST_F(DocumentEditTest, PasteAsksBeforeReplacingNotesButNotRests) {
   const auto before = Voice(0);
   boxes.answers = {IDNO, IDYES};
   doc.SetInsertTick(120);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "There are conflicts with existing notes. Replace all notes?");
   EXPECT_EQ(Voice(0), before);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   EXPECT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(NotesOnly(0), (std::vector<Shape>{{120, 240, false, {{1, 60}}}, {600, 240, false, {{1, 60}}}}));
 }
@@ -277,13 +277,13 @@ TEST_F(DocumentEditTest, PasteOfTwoTracksOntoTheLastOfSixPastesTheFirstOnly) {
   CEvent2* b = Put(1, 0, 0, 120, {{0, 2}});
   doc.SelectEvent(a, 0);
   doc.SelectEvent(b, 0);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditCopy));
+  ASSERT_TRUE(Run(cmd::EditCopy));
 
   // Two tracks: the question; No ends the paste.
   CCapturingMessageBox boxes;
   boxes.answers = {IDNO};
   doc.SetCurrentTrack(1);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   EXPECT_EQ(doc.GetTrackCount(), 2);
   EXPECT_EQ(boxes.shown.size(), 1u);
 
@@ -291,7 +291,7 @@ TEST_F(DocumentEditTest, PasteOfTwoTracksOntoTheLastOfSixPastesTheFirstOnly) {
   doc.SetCurrentTrack(5);
   boxes.shown.clear();
   boxes.answers = {IDYES};
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0].text, "Your drop location requires new tracks to be inserted. Do you want to do this?");
   EXPECT_EQ(boxes.shown[1].text, "You are limited to 6 tracks in the current version of QVX.");
@@ -311,7 +311,7 @@ TEST_F(DocumentEditTest, DeleteRemovesSelectedNotesAndSymbolsButNeverTheHeadings
   doc.SelectSymbol(doc.GetTitleText(), 0);
   doc.SelectSymbol(doc.GetAuthorText(), 0);
   doc.SelectSymbol(doc.GetPerformanceNotesText(), 0);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditDelete));
+  ASSERT_TRUE(Run(cmd::EditDelete));
   EXPECT_EQ(NotesOnly(0), (std::vector<Shape>{{0, 120, false, {{0, 67}}}}));
   EXPECT_EQ(Voice(0)[1], (Shape{120, 120, true, {}}));  // refilled
   ASSERT_NE(doc.GetTitleText(), nullptr);
@@ -324,7 +324,7 @@ TEST_F(DocumentEditTest, DeleteRemovesSelectedNotesAndSymbolsButNeverTheHeadings
   // Nothing selected: still hint 0 and modified.
   doc.SetModifiedFlag(FALSE);
   view.hints.clear();
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditDelete));
+  ASSERT_TRUE(Run(cmd::EditDelete));
   EXPECT_EQ(view.hints, std::vector<LPARAM>{0});
   EXPECT_TRUE(doc.IsModified());
 }
@@ -334,22 +334,22 @@ TEST_F(DocumentEditTest, SelectAllStrumAndNoteCheck) {
   CEvent2* a = Put(0, 0, 0, 240, {{0, 0}, {1, 0}, {2, 0}});
   Put(1, 0, 0, 120, {{3, 2}});
   Put(0, 1, 0, 120, {{5, 3}});  // voice 2 stays out
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdSelectAll));
+  ASSERT_TRUE(Run(cmd::SelectAll));
   std::size_t expected = Track(0)->GetVoice(0)->size() + Track(1)->GetVoice(0)->size();
   EXPECT_EQ(doc.GetSelectedEvents().size(), expected);
   EXPECT_EQ(a->GetNoteAt(2)->GetSelected(), 1);
 
   doc.SelectEvent(a, 1);
   view.hints.clear();
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdStrumDown));
+  ASSERT_TRUE(Run(cmd::StrumDown));
   EXPECT_EQ((std::vector<int>{a->GetNoteAt(0)->GetTimeOffset(), a->GetNoteAt(1)->GetTimeOffset(),
                               a->GetNoteAt(2)->GetTimeOffset()}),
             (std::vector<int>{0, -2, -4}));
   EXPECT_EQ(view.hints, std::vector<LPARAM>{6});
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdStrumUp));
+  ASSERT_TRUE(Run(cmd::StrumUp));
   EXPECT_EQ(a->GetNoteAt(2)->GetTimeOffset(), 0);
   EXPECT_EQ(a->GetNoteAt(0)->GetTimeOffset(), -4);
-  EXPECT_TRUE(Run(CQVX20Doc::kCmdNoteCheck));
+  EXPECT_TRUE(Run(cmd::NoteCheck));
 }
 
 // ---- the drag payload ----
@@ -464,7 +464,7 @@ TEST_F(DocumentEditTest, CopiesOutliveTheSongTheyCameFrom) {
     ASSERT_EQ(source.CopySelectionToClipBuffer(), 1);
   }
   doc.SetInsertTick(120);
-  ASSERT_TRUE(Run(CQVX20Doc::kCmdEditPaste));
+  ASSERT_TRUE(Run(cmd::EditPaste));
   ASSERT_EQ(NotesOnly(0), (std::vector<Shape>{{120, 120, false, {{3, 52}}}}));
   CEvent2* pasted = doc.GetSelectedEvents().at(0);
   EXPECT_EQ(pasted->GetDocument(), &doc);

@@ -87,7 +87,7 @@ TEST(DocumentFileNames, SaveAsProposesTheTitleWithoutItsExtensionAndExportsOnlyD
 TEST_F(DocumentFilesTest, SaveAsWritesAMidiFileOrTheSongUnderTheChosenName) {
   doc.SetTitle("Song1.gxw");
   services.answer = (dir / "out.mid").string();
-  doc.OnCmdMsg(CDocument::kCmdFileSaveAs, nullptr);
+  doc.OnCmdMsg(cmd::FileSaveAs, nullptr);
   EXPECT_EQ(services.proposed, "Song1");
   EXPECT_EQ(services.exported, std::vector<CString>{services.answer});
   EXPECT_EQ(doc.GetTitle(), "Song1.gxw");
@@ -96,7 +96,7 @@ TEST_F(DocumentFilesTest, SaveAsWritesAMidiFileOrTheSongUnderTheChosenName) {
 
   services.answer = (dir / "out.MID").string();
   doc.SetInfoChanged(TRUE);
-  doc.OnCmdMsg(CDocument::kCmdFileSaveAs, nullptr);
+  doc.OnCmdMsg(cmd::FileSaveAs, nullptr);
   EXPECT_EQ(services.exported.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(dir / "out.MID"));
   EXPECT_EQ(doc.GetTitle(), "out.MID");
@@ -105,7 +105,7 @@ TEST_F(DocumentFilesTest, SaveAsWritesAMidiFileOrTheSongUnderTheChosenName) {
 
   services.cancel = true;
   services.answer = (dir / "other.gxw").string();
-  doc.OnCmdMsg(CDocument::kCmdFileSaveAs, nullptr);
+  doc.OnCmdMsg(cmd::FileSaveAs, nullptr);
   EXPECT_FALSE(std::filesystem::exists(dir / "other.gxw"));
   EXPECT_EQ(doc.GetTitle(), "out.MID");
 }
@@ -117,15 +117,15 @@ TEST_F(DocumentFilesTest, SaveIsEnabledWhileEditingOrWhenTheInformationChanged) 
     if (static_cast<bool>(doc.IsEditing()) != c.editing) doc.ToggleEditing();
     doc.SetInfoChanged(c.infoChanged);
     Ui ui;
-    ui.m_nID = CDocument::kCmdFileSave;
-    ASSERT_TRUE(doc.OnCmdMsg(CDocument::kCmdFileSave, &ui));
+    ui.m_nID = cmd::FileSave;
+    ASSERT_TRUE(doc.OnCmdMsg(cmd::FileSave, &ui));
     EXPECT_EQ(ui.enabled, c.enabled) << c.editing << c.infoChanged;
   }
 }
 
 TEST_F(DocumentFilesTest, AttachReplacesTheEventsAndAddsAStaffTrackPerRisingTrackNumber) {
   services.read = {OnIn(1, 0), OnIn(1, 120), OnIn(2, 0), OnIn(3, 0), OnIn(3, 240)};
-  doc.OnCmdMsg(CQVX20Doc::kCmdAttachMidi, nullptr);
+  doc.OnCmdMsg(cmd::AttachMidi, nullptr);
   EXPECT_EQ(doc.GetTrackCount(), 4);
   EXPECT_EQ(StaffTracks(), 3);
   EXPECT_EQ(dynamic_cast<CStaffTrack*>(doc.GetTrack(1))->GetEvents().size(), 2u);
@@ -134,7 +134,7 @@ TEST_F(DocumentFilesTest, AttachReplacesTheEventsAndAddsAStaffTrackPerRisingTrac
   EXPECT_TRUE(doc.IsModified());
 
   services.read = {OnIn(1, 0), OnIn(2, 60)};
-  doc.OnCmdMsg(CQVX20Doc::kCmdAttachMidi, nullptr);
+  doc.OnCmdMsg(cmd::AttachMidi, nullptr);
   EXPECT_EQ(StaffTracks(), 5);  // the earlier staff tracks stay
   EXPECT_EQ(doc.GetAttachedMidiEvents(), services.read);
   for (int i = 0; i < doc.GetTrackCount(); ++i) EXPECT_EQ(doc.GetTrack(i)->GetIndex(), i);
@@ -142,7 +142,7 @@ TEST_F(DocumentFilesTest, AttachReplacesTheEventsAndAddsAStaffTrackPerRisingTrac
   // Cancel changes nothing.
   services.cancel = true;
   services.read = {OnIn(1, 0)};
-  doc.OnCmdMsg(CQVX20Doc::kCmdAttachMidi, nullptr);
+  doc.OnCmdMsg(cmd::AttachMidi, nullptr);
   EXPECT_EQ(StaffTracks(), 5);
   EXPECT_EQ(doc.GetAttachedMidiEvents().size(), 2u);
 }

@@ -65,7 +65,7 @@ protected:
 }  // namespace
 
 TEST_F(TrackCommandsTest, SixTracksAtMostWithNamesAndValidChannels) {
-  for (int i = 0; i < 5; ++i) Run(CQVX20Doc::kCmdTrackAdd);
+  for (int i = 0; i < 5; ++i) Run(cmd::TrackAdd);
   EXPECT_EQ(Names(), (std::vector<CString>{"Track 1", "Track 2", "Track 3", "Track 4", "Track 5", "Track 6"}));
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 5);
   EXPECT_EQ(doc.GetStaves().size(), 1u);
@@ -82,7 +82,7 @@ TEST_F(TrackCommandsTest, SixTracksAtMostWithNamesAndValidChannels) {
   }
   CCapturingMessageBox boxes;
   view.hints.clear();
-  Run(CQVX20Doc::kCmdTrackAdd);
+  Run(cmd::TrackAdd);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "You are limited to 6 tracks in the current version of QVX.");
   EXPECT_EQ(doc.GetTrackCount(), 6);
@@ -90,28 +90,28 @@ TEST_F(TrackCommandsTest, SixTracksAtMostWithNamesAndValidChannels) {
 }
 
 TEST_F(TrackCommandsTest, DeletingRenumbersAndKeepsACurrentTrack) {
-  Run(CQVX20Doc::kCmdTrackAdd);
-  Run(CQVX20Doc::kCmdTrackAdd);
+  Run(cmd::TrackAdd);
+  Run(cmd::TrackAdd);
   doc.GetTrack(1)->SetName("B");
   doc.GetTrack(2)->SetName("C");
   doc.SetCurrentTrack(0);
-  Run(CQVX20Doc::kCmdTrackDelete);
+  Run(cmd::TrackDelete);
   EXPECT_EQ(Names(), (std::vector<CString>{"B", "C"}));
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 0);
   doc.SetCurrentTrack(1);
-  Run(CQVX20Doc::kCmdTrackDelete);
+  Run(cmd::TrackDelete);
   EXPECT_EQ(Names(), (std::vector<CString>{"B"}));
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 0);
   CCapturingMessageBox boxes;
-  Run(CQVX20Doc::kCmdTrackDelete);
+  Run(cmd::TrackDelete);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "You cannot delete this track. You must have at least one track.");
   EXPECT_EQ(doc.GetTrackCount(), 1);
 }
 
 TEST_F(TrackCommandsTest, ChoosingTheCurrentTrack) {
-  Run(CQVX20Doc::kCmdTrackAdd);
-  Run(CQVX20Doc::kCmdTrackAdd);
+  Run(cmd::TrackAdd);
+  Run(cmd::TrackAdd);
   view.hints.clear();
   const struct {
     int asked, current;
@@ -127,11 +127,11 @@ TEST_F(TrackCommandsTest, ChoosingTheCurrentTrack) {
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 2);
   // The chooser: cancelled changes nothing, OK takes its choice.
   services.choice = -1;
-  Run(CQVX20Doc::kCmdTrackSelect);
+  Run(cmd::TrackSelect);
   EXPECT_EQ(services.offered, 2);
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 2);
   services.choice = 1;
-  Run(CQVX20Doc::kCmdTrackSelect);
+  Run(cmd::TrackSelect);
   EXPECT_EQ(doc.GetCurrentTrackIndex(), 1);
   EXPECT_EQ(doc.GetCurrentTrack(), doc.GetTrack(1));
 }
@@ -149,17 +149,17 @@ TEST_F(TrackCommandsTest, InstrumentAndTuningPresets) {
   EXPECT_EQ(doc.GetInstrument(), 127);
   EXPECT_TRUE(services.changes.empty());
 
-  Run(CQVX20Doc::kCmdEbTuning);
+  Run(cmd::EbTuning);
   EXPECT_EQ(doc.GetTuning(0)->GetTranspose(), -1);
   EXPECT_EQ(doc.GetTuning(0)->GetName(), "Standard");
   EXPECT_EQ(doc.GetTuning(1)->GetTranspose(), 0);  // the document's own stays
-  Run(CQVX20Doc::kCmdStandardTuning);
+  Run(cmd::StandardTuning);
   EXPECT_EQ(doc.GetTuning(0)->GetTranspose(), 0);
   EXPECT_EQ(doc.GetOpenStringNote(0), 64);
 }
 
 TEST_F(TrackCommandsTest, EditingCommandsNeedEditingMode) {
-  for (UINT id : {CQVX20Doc::kCmdTrackAdd, CQVX20Doc::kCmdTrackDelete, CQVX20Doc::kCmdAddMeasure}) {
+  for (UINT id : {cmd::TrackAdd, cmd::TrackDelete, cmd::AddMeasure}) {
     for (bool editing : {true, false}) {
       if (doc.IsEditing() != editing) doc.ToggleEditing();
       EnableUI ui;
@@ -168,6 +168,6 @@ TEST_F(TrackCommandsTest, EditingCommandsNeedEditingMode) {
     }
   }
   EnableUI ui;
-  ASSERT_TRUE(doc.OnCmdMsg(CQVX20Doc::kCmdTrackSettings, &ui));
+  ASSERT_TRUE(doc.OnCmdMsg(cmd::TrackSettings, &ui));
   EXPECT_TRUE(ui.enabled);
 }

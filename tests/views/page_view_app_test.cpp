@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "app/child_frame.h"
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
@@ -23,6 +22,7 @@
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/mouse_loop.h"
+#include "res/command_ids.h"
 #include "views/fbd_edit_wnd.h"
 #include "views/page_frame.h"
 #include "views/page_view.h"
@@ -68,7 +68,7 @@ TEST(PageViewApp, EditsMadeInThePageViewAreAskedForAndSaved) {
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* main = app.GetMainFrame();
     main->SendCommand(cmd::EnableEditing);
-    main->SendCommand(CQVX20PageView::kCmdPageView);
+    main->SendCommand(cmd::PageView);
     QApplication::processEvents();
     CQVX20PageFrame* frame = nullptr;
     CChildFrame* song = nullptr;
@@ -110,7 +110,7 @@ TEST(PageViewApp, EditsMadeInThePageViewAreAskedForAndSaved) {
     main->SendCommand(cmd::Select);
     CQVXFbdSymbol* diagram = DiagramOn(page);
     doc->SelectSymbol(diagram, 1);
-    frame->SendCommand(CQVX20PageView::kCmdEditSymbol);
+    frame->SendCommand(cmd::EditSymbol);
     CFbdEditWnd* editor = view->GetFbdEditor();
     ASSERT_NE(editor, nullptr);
     DrawOnce(editor);

@@ -45,14 +45,14 @@ std::vector<float> Zooms(CQVX20PageView& v, std::initializer_list<UINT> ids) {
 
 TEST_F(PageViewTest, ZoomStepsByAThirdWithinItsBoundsAndAnInchIs75PixelsAtFullSize) {
   using V = CQVX20PageView;
-  std::vector<float> z = Zooms(*view, {V::kCmdZoomIn, V::kCmdZoomIn});
+  std::vector<float> z = Zooms(*view, {cmd::ZoomIn, cmd::ZoomIn});
   EXPECT_NEAR(z[1], 16.0f / 9.0f, 1e-5);
-  EXPECT_EQ(Zooms(*view, {V::kCmdActualSize})[0], 1.0f);
-  for (int i = 0; i < 30; ++i) view->OnZoom(V::kCmdZoomIn);
+  EXPECT_EQ(Zooms(*view, {cmd::ActualSize})[0], 1.0f);
+  for (int i = 0; i < 30; ++i) view->OnZoom(cmd::ZoomIn);
   EXPECT_EQ(view->GetZoom(), V::kMaxZoom);
-  for (int i = 0; i < 60; ++i) view->OnZoom(V::kCmdZoomOut);
+  for (int i = 0; i < 60; ++i) view->OnZoom(cmd::ZoomOut);
   EXPECT_EQ(view->GetZoom(), V::kMinZoom);
-  view->OnZoom(V::kCmdActualSize);
+  view->OnZoom(cmd::ActualSize);
 
   // Twips per 75 pixels, by print scale; a scale of 0 draws at full size.
   const struct {
@@ -82,15 +82,15 @@ TEST_F(PageViewTest, PagingStaysWithinTheSongsPages) {
   const int last = doc.GetPageCount() - 1;
   view->StepPage(-1);
   EXPECT_EQ(view->GetCurrentPage(), 0);
-  EXPECT_FALSE(Enabled(CQVX20PageView::kCmdPreviousPage));
-  EXPECT_TRUE(Enabled(CQVX20PageView::kCmdNextPage));
+  EXPECT_FALSE(Enabled(cmd::PreviousPage));
+  EXPECT_TRUE(Enabled(cmd::NextPage));
   for (int i = 0; i < last + 3; ++i) view->StepPage(1);
   EXPECT_EQ(view->GetCurrentPage(), last);
-  EXPECT_FALSE(Enabled(CQVX20PageView::kCmdNextPage));
+  EXPECT_FALSE(Enabled(cmd::NextPage));
   // Next and Previous clear the selection as they go.
   CQVXSymbol* box = AddBox(0, -100, 500, -500);
   doc.SelectSymbol(box, 1);
-  view->OnPageCommand(CQVX20PageView::kCmdPreviousPage);
+  view->OnPageCommand(cmd::PreviousPage);
   EXPECT_EQ(view->GetCurrentPage(), last - 1);
   EXPECT_TRUE(doc.GetSelectedSymbols().empty());
 }
@@ -135,13 +135,13 @@ TEST_F(PageViewTest, AlignAndSameSizeFollowTheLastSelected) {
     UINT id;
     std::vector<CRect> expected;  // the boxes afterwards
   } cases[] = {
-      {V::kCmdAlignLeft, {{2000, -100, 2500, -400}, {2000, -1000, 2300, -1200}, {2000, -2000, 3000, -2600}}},
-      {V::kCmdAlignRight, {{2500, -100, 3000, -400}, {2700, -1000, 3000, -1200}, {2000, -2000, 3000, -2600}}},
-      {V::kCmdAlignTop, {{100, -2000, 600, -2300}, {900, -2000, 1200, -2200}, {2000, -2000, 3000, -2600}}},
-      {V::kCmdAlignBottom, {{100, -2300, 600, -2600}, {900, -2400, 1200, -2600}, {2000, -2000, 3000, -2600}}},
-      {V::kCmdSameHeight, {{100, -100, 600, -700}, {900, -1000, 1200, -1600}, {2000, -2000, 3000, -2600}}},
-      {V::kCmdSameWidth, {{100, -100, 1100, -400}, {900, -1000, 1900, -1200}, {2000, -2000, 3000, -2600}}},
-      {V::kCmdSameSize, {{100, -100, 1100, -700}, {900, -1000, 1900, -1600}, {2000, -2000, 3000, -2600}}},
+      {cmd::AlignLeft, {{2000, -100, 2500, -400}, {2000, -1000, 2300, -1200}, {2000, -2000, 3000, -2600}}},
+      {cmd::AlignRight, {{2500, -100, 3000, -400}, {2700, -1000, 3000, -1200}, {2000, -2000, 3000, -2600}}},
+      {cmd::AlignTop, {{100, -2000, 600, -2300}, {900, -2000, 1200, -2200}, {2000, -2000, 3000, -2600}}},
+      {cmd::AlignBottom, {{100, -2300, 600, -2600}, {900, -2400, 1200, -2600}, {2000, -2000, 3000, -2600}}},
+      {cmd::SameHeight, {{100, -100, 600, -700}, {900, -1000, 1200, -1600}, {2000, -2000, 3000, -2600}}},
+      {cmd::SameWidth, {{100, -100, 1100, -400}, {900, -1000, 1900, -1200}, {2000, -2000, 3000, -2600}}},
+      {cmd::SameSize, {{100, -100, 1100, -700}, {900, -1000, 1900, -1600}, {2000, -2000, 3000, -2600}}},
   };
   for (const auto& c : cases) {
     ClearPage();
@@ -156,7 +156,7 @@ TEST_F(PageViewTest, AlignAndSameSizeFollowTheLastSelected) {
   }
   doc.ClearSymbolSelection();
   doc.SelectSymbol(AddBox(0, 0, 10, -10), 0);
-  EXPECT_FALSE(Enabled(V::kCmdAlignLeft));  // one symbol: nothing to align with
+  EXPECT_FALSE(Enabled(cmd::AlignLeft));  // one symbol: nothing to align with
 }
 
 TEST_F(PageViewTest, ArrowKeysMoveTheSelectionAndMarkTheSong) {
@@ -186,7 +186,7 @@ TEST_F(PageViewTest, DeleteKeepsTheHeadingsAndPasteLandsAQuarterInchRightAndDown
   const int before = Page().GetSymbolCount();
   doc.SelectSymbol(doc.GetTitleText(), 1);
   doc.SelectSymbol(a, 0);
-  view->OnCmdMsg(CQVX20PageView::kCmdEditDelete, nullptr);
+  view->OnCmdMsg(cmd::EditDelete, nullptr);
   EXPECT_EQ(Page().GetSymbolCount(), before - 1);
   ASSERT_NE(doc.GetTitleText(), nullptr);
   EXPECT_TRUE(doc.GetSelectedSymbols().empty());
@@ -196,7 +196,7 @@ TEST_F(PageViewTest, DeleteKeepsTheHeadingsAndPasteLandsAQuarterInchRightAndDown
   copy->SetSize(CSize(300, -300));
   tools.clip.AddSymbol(copy.get());
   doc.SetModifiedFlag(false);
-  view->OnCmdMsg(CQVX20PageView::kCmdEditPaste, nullptr);
+  view->OnCmdMsg(cmd::EditPaste, nullptr);
   ASSERT_EQ(Page().GetSymbolCount(), before);
   CQVXSymbol* pasted = Page().GetSymbol(before - 1);
   EXPECT_EQ(pasted->GetRect(FALSE), CRect(460, -460, 760, -760));

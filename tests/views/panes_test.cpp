@@ -442,9 +442,9 @@ TEST(SavedLoopsBand, ClicksInTheTopBand) {
   struct {
     CPoint p;
     UINT command;
-  } cases[] = {{{20, 5}, CTabPropertyView::kCmdNew},    {{44, 5}, CTabPropertyView::kCmdNew},
-               {{50, 5}, CTabPropertyView::kCmdEdit},   {{77, 5}, CTabPropertyView::kCmdEdit},
-               {{90, 5}, CTabPropertyView::kCmdDelete}, {{110, 11}, CTabPropertyView::kCmdDelete},
+  } cases[] = {{{20, 5}, cmd::NewLoop},    {{44, 5}, cmd::NewLoop},
+               {{50, 5}, cmd::EditLoop},   {{77, 5}, cmd::EditLoop},
+               {{90, 5}, cmd::EditDelete}, {{110, 11}, cmd::EditDelete},
                {{5, 5}, 0},  // the left band
                {{50, 12}, 0}, {{120, 5}, 0}};
   for (const auto& c : cases) EXPECT_EQ(CTabPropertyView::BandCommandAt(c.p), c.command) << c.p.x << "," << c.p.y;

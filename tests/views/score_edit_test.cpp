@@ -18,30 +18,30 @@
 #include <QTimer>
 
 #include "app/child_frame.h"
-#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
 #include "app/startup_dialog.h"
+#include "dialogs/small_dialogs.h"
 #include "midi/midi_output.h"
 #include "model/beam_group.h"
 #include "model/chord.h"
+#include "model/document.h"
 #include "model/event.h"
 #include "model/line_end_tracker.h"
-#include "model/document.h"
 #include "model/note.h"
 #include "model/qvx_data.h"
 #include "model/repeat.h"
 #include "model/slur_symbol.h"
-#include "platform/core/msgbox.h"
 #include "model/tab_track.h"
-#include "dialogs/small_dialogs.h"
+#include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/property_sheet.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/mouse_loop.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
+#include "res/command_ids.h"
 #include "views/fret_view.h"
 #include "views/module_fret_wnd.h"
 #include "views/score_view.h"
@@ -341,12 +341,12 @@ TEST_F(ScoreEditTest, APaneReleasePutsTheNoteInAndCountsIt) {
 }
 
 TEST_F(ScoreEditTest, FretButtonsStopAtTheirEnds) {
-  for (int i = 0; i < 20; ++i) pane->OnCommandId(CFretView::kCmdFretUp);
+  for (int i = 0; i < 20; ++i) pane->OnCommandId(cmd::FretUp);
   EXPECT_EQ(pane->GetFirstFret(), 15);
   EXPECT_EQ(pane->GetNeck()->GetStartFret(), 15);
-  for (int i = 0; i < 20; ++i) pane->OnCommandId(CFretView::kCmdFretDown);
+  for (int i = 0; i < 20; ++i) pane->OnCommandId(cmd::FretDown);
   EXPECT_EQ(pane->GetFirstFret(), 0);
-  pane->OnCommandId(CFretView::kCmdRightHand);
+  pane->OnCommandId(cmd::RightHand);
   EXPECT_EQ(pane->GetHand(), 1);
 }
 
@@ -856,7 +856,7 @@ TEST_F(ScoreEditTest, TheSelectToolBandsFromANoteAndAPressAloneSelectsTheNote) {
 TEST_F(ScoreEditTest, BarSheetsOpenWithTheirCaptionsAndPages) {
   std::vector<std::pair<QString, int>> sheets;
   CPropertySheet::s_modalHook = [&](CPropertySheet& s) { sheets.push_back({s.windowTitle(), s.GetActiveIndex()}); };
-  view->OnCmdMsg(CQVX20View::kCmdEditBarlines, nullptr);
+  view->OnCmdMsg(cmd::EditBarlines, nullptr);
   // A right click in bar 0's time signature.
   const CScoreLayout& l = view->Relayout();
   CPoint ts = At(0, 20);

@@ -249,10 +249,10 @@ TEST_F(ScorePlaybackTest, EnableEditingSwitchesTheSidePaneByEditingAndLoopPlay) 
     bool paneShown;
     UINT pane;
   } cases[] = {
-      {false, false, false, CChildFrame::kCmdShowRepeats},
-      {false, true, true, CChildFrame::kCmdShowTrackInfo},
-      {true, false, true, CChildFrame::kCmdShowRepeats},
-      {true, true, true, CChildFrame::kCmdShowTrackInfo},
+      {false, false, false, cmd::ShowRepeats},
+      {false, true, true, cmd::ShowTrackInfo},
+      {true, false, true, cmd::ShowRepeats},
+      {true, true, true, cmd::ShowTrackInfo},
   };
   doc->SetInsertTick(240);
   for (const Case& c : cases) {

@@ -17,11 +17,9 @@
 #include <cstdlib>
 
 #include "app/child_frame.h"
-#include "app/command_ids.h"
 #include "app/column_splitter.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
-#include "platform/ui/dialog_controls.h"
 #include "app/startup_dialog.h"
 #include "app/tempo_speed_bar.h"
 #include "midi/midi_output.h"
@@ -30,6 +28,8 @@
 #include "platform/core/profile.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_controls.h"
+#include "res/command_ids.h"
 #include "views/fret_view.h"
 #include "views/piano_roll_view.h"
 #include "views/saved_loops_view.h"
@@ -111,7 +111,7 @@ TEST_F(SongWindowTest, AnOpenedSongShowsEveryPaneWithTheSidePaneHidden) {
   EXPECT_TRUE(IsA<CPianoRollView>(f.GetBottomSplitter()->GetPane(0)));
   EXPECT_TRUE(IsA<CVelocityView>(f.GetBottomSplitter()->GetPane(1)));
   EXPECT_FALSE(f.IsSidePaneShown());
-  EXPECT_EQ(f.GetSidePaneCommand(), CChildFrame::kCmdShowPianoRoll);
+  EXPECT_EQ(f.GetSidePaneCommand(), cmd::ShowPianoRoll);
   EXPECT_EQ(f.GetActiveView(), f.GetScoreView());
   // Every pane's view shows the song.
   for (QWidget* w : {f.GetTopSplitter()->GetPane(0), f.GetBottomSplitter()->GetPane(0), f.GetBottomSplitter()->GetPane(1)})
@@ -129,7 +129,7 @@ TEST_F(SongWindowTest, AnOpenedSongShowsEveryPaneWithTheSidePaneHidden) {
 TEST_F(SongWindowTest, ANewSongShowsTheTrackPanesAndSidePaneCommandsRebuildOnlyOnChange) {
   CChildFrame& f = Start({});
   ASSERT_TRUE(f.IsSidePaneShown());
-  EXPECT_EQ(f.GetSidePaneCommand(), CChildFrame::kCmdShowTrackInfo);
+  EXPECT_EQ(f.GetSidePaneCommand(), cmd::ShowTrackInfo);
   ASSERT_NE(f.GetTrackInfoSplitter(), nullptr);
   EXPECT_TRUE(IsA<CQVX20InfoView>(f.GetTrackInfoSplitter()->GetPane(0)));
   EXPECT_TRUE(IsA<CQVX20TrackView>(f.GetTrackInfoSplitter()->GetPane(1)));
@@ -137,14 +137,14 @@ TEST_F(SongWindowTest, ANewSongShowsTheTrackPanesAndSidePaneCommandsRebuildOnlyO
   f.OnIdleUpdateBars();
   EXPECT_EQ(f.GetStatusText(3), "EDITING");
 
-  f.SendCommand(CChildFrame::kCmdShowRepeats);
+  f.SendCommand(cmd::ShowRepeats);
   QWidget* loops = f.GetTopSplitter()->GetPane(1);
   EXPECT_TRUE(IsA<CTabPropertyView>(loops));
   EXPECT_EQ(f.GetTrackInfoSplitter(), nullptr);
   EXPECT_EQ(f.GetActiveView(), loops);
-  f.SendCommand(CChildFrame::kCmdShowRepeats);
+  f.SendCommand(cmd::ShowRepeats);
   EXPECT_EQ(f.GetTopSplitter()->GetPane(1), loops) << "the same command rebuilds nothing";
-  f.SendCommand(CChildFrame::kCmdShowTrackInfo);
+  f.SendCommand(cmd::ShowTrackInfo);
   EXPECT_NE(f.GetTrackInfoSplitter(), nullptr);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SongWindowTest, PianoRollViewShowsAndHidesTheBottomRowAndResizingKeepsIt)
   CChildFrame& f = OpenSong();
   CColumnSplitter* main = f.GetMainSplitter();
   const int score = main->GetCurrentSize(1);
-  f.SendCommand(CChildFrame::kCmdPianoRollView);
+  f.SendCommand(cmd::PianoRollView);
   const int roll = main->GetCurrentSize(2);
   EXPECT_NEAR(roll, CChildFrame::kPianoRollRoom, main->handleWidth() + 1);
   EXPECT_LT(main->GetCurrentSize(1), score);
@@ -161,7 +161,7 @@ TEST_F(SongWindowTest, PianoRollViewShowsAndHidesTheBottomRowAndResizingKeepsIt)
   QApplication::processEvents();
   EXPECT_EQ(main->GetCurrentSize(2), roll);
   EXPECT_EQ(main->GetCurrentSize(0), CChildFrame::kTopRowIdeal);
-  f.SendCommand(CChildFrame::kCmdPianoRollView);
+  f.SendCommand(cmd::PianoRollView);
   EXPECT_EQ(main->GetCurrentSize(2), 0);
 }
 
@@ -277,9 +277,9 @@ TEST_F(SongWindowTest, LoopsAndTheVoiceToggleActOnTheSong) {
   EXPECT_FALSE(doc.IsLoopPlay());
   EXPECT_FALSE(f.IsSidePaneShown());
 
-  f.SendCommand(CChildFrame::kCmdToggleVoice);
+  f.SendCommand(cmd::ToggleVoice);
   EXPECT_EQ(doc.GetCurrentVoice(), 1);
-  f.SendCommand(CChildFrame::kCmdToggleVoice);
+  f.SendCommand(cmd::ToggleVoice);
   EXPECT_EQ(doc.GetCurrentVoice(), 0);
 }
 
@@ -392,7 +392,7 @@ TEST_F(SongWindowTest, TheWheelTowardsTheUserGoesToLaterBarsOverTheScoreAndItsSc
   for (int i = 0; i < 4; ++i) wheel(v, -30);
   EXPECT_EQ(v->GetFirstVisibleBar(), 3);
   // The piano roll follows the wheel as it follows the scroll bar.
-  f.SendCommand(CChildFrame::kCmdPianoRollView);
+  f.SendCommand(cmd::PianoRollView);
   auto* roll = dynamic_cast<CPianoRollView*>(f.GetBottomSplitter()->GetPane(0));
   ASSERT_NE(roll, nullptr);
   QApplication::processEvents();
@@ -407,16 +407,16 @@ TEST_F(SongWindowTest, ZoomStepsAndHintRegions) {
   CChildFrame& f = OpenSong();
   CQVX20View* v = f.GetScoreView();
   const int sequence[] = {133, 177, 236, 177, 132, 99};
-  const UINT commands[] = {CQVX20View::kCmdZoomIn,  CQVX20View::kCmdZoomIn,  CQVX20View::kCmdZoomIn,
-                           CQVX20View::kCmdZoomOut, CQVX20View::kCmdZoomOut, CQVX20View::kCmdZoomOut};
+  const UINT commands[] = {cmd::ZoomIn,  cmd::ZoomIn,  cmd::ZoomIn,
+                           cmd::ZoomOut, cmd::ZoomOut, cmd::ZoomOut};
   for (int i = 0; i < 6; ++i) {
     f.SendCommand(commands[i]);
     EXPECT_EQ(v->GetZoom(), sequence[i]) << i;
   }
-  f.SendCommand(CQVX20View::kCmdActualSize);
+  f.SendCommand(cmd::ActualSize);
   EXPECT_EQ(v->GetZoom(), 100);
   // Zooming out on and on stops short of nothing.
-  for (int i = 0; i < 30; ++i) f.SendCommand(CQVX20View::kCmdZoomOut);
+  for (int i = 0; i < 30; ++i) f.SendCommand(cmd::ZoomOut);
   EXPECT_GT(v->GetZoom(), 0);
   v->Relayout();
   EXPECT_GT(v->GetLayout().GetVisibleBarCount(), 0);
