@@ -262,6 +262,9 @@ void CLessonControlHost::DetachPage(ILessonPage* page) {
   for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
     if (it->second->page == page) {
       DropControls(*it->second);
+      it->second->page = nullptr;
+      // A call may still hold the page (a dialog's loop closed it): it goes after the call.
+      if (m_depth > 0) m_deadPages.push_back(std::move(it->second));
       m_pages.erase(it);
       return;
     }
@@ -641,7 +644,9 @@ void CLessonControlHost::Bury(std::unique_ptr<Control> control) {
 }
 
 void CLessonControlHost::Sweep() {
-  if (m_depth == 0) m_graveyard.clear();
+  if (m_depth > 0) return;
+  m_graveyard.clear();
+  m_deadPages.clear();
 }
 
 }  // namespace qvx::web

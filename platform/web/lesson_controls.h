@@ -101,6 +101,7 @@ private:
 
   std::map<QString, std::unique_ptr<Page>> m_pages;  // by token
   std::vector<std::unique_ptr<Control>> m_graveyard;  // dropped while a call ran
+  std::vector<std::unique_ptr<Page>> m_deadPages;      // detached while a call ran
   int m_depth = 0;                                     // calls running
 };
 

@@ -260,3 +260,14 @@ TEST_F(LessonHostTest, ServeChecksThePageAndItsOrigin) {
   host.ResetPage(&page);
   EXPECT_EQ(host.ControlCount(&page), 0);
 }
+
+TEST_F(LessonHostTest, APageClosedWhileItsControlRunsAMenuGoesAfterTheMenu) {
+  int ctl = Create(QString("clsid:") + kCounter)["ctl"].toInt();
+  Input(ctl, {{"type", "down"}, {"x", 5}, {"y", 6}, {"button", 2}, {"buttons", 2}});
+  // Runs inside the menu's own loop.
+  QTimer::singleShot(0, [&] { host.DetachPage(&page); });
+  Spin(50);
+  EXPECT_EQ(host.TokenOf(&page), "");
+  EXPECT_EQ(QJsonDocument::fromJson(host.Handle(token, "{}")).object()["error"].toString(), "No such page.");
+  host.AttachPage(&page);  // for TearDown
+}
