@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QList>
+#include <QMenu>
 #include <QMetaObject>
 
 #include "fuzz/fuzz_support.h"
@@ -19,12 +20,14 @@ public:
   void RunScript(const QString&) override {}
   QPoint MapToGlobal(const QPoint& p) const override { return p; }
 };
-// Closes every dialog as soon as it is shown, from inside its own loop.
+// Closes every dialog and menu as soon as it is shown, from inside its own loop.
 class CloseDialogs : public QObject {
 public:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
       if (auto* dialog = qobject_cast<QDialog*>(object)) QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+      if (auto* menu = qobject_cast<QMenu*>(object)) QMetaObject::invokeMethod(menu, "close", Qt::QueuedConnection);
+    }
     return false;
   }
 };
@@ -56,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (++sent > kMaxRequests) break;
     (void)host->Handle(token, request);
   }
+  // What comes after the calls: right-button input (and its menus), timers, pushed pictures.
+  QCoreApplication::processEvents();
   host->DetachPage(&page);
   return 0;
 }
