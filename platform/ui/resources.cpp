@@ -211,7 +211,9 @@ bool CResources::LoadFolder(const std::string& folder) {
   // Further dialog templates and menus (popup menus of the views), one file per group.
   auto loadAll = [&](const char* sub, bool (CResources::*load)(const std::string&)) {
     QDir extra(QString::fromStdString(folder + "/" + sub));
-    for (const QString& name : extra.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+    // Matched by suffix here: a name filter would start the regular-expression engine.
+    for (const QString& name : extra.entryList(QDir::Files, QDir::Name)) {
+      if (!name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) continue;
       QFile f(extra.filePath(name));
       ok = f.open(QIODevice::ReadOnly) && (this->*load)(f.readAll().toStdString()) && ok;
     }
