@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bench/idle_memory.sh [SECONDS]: starts the Release program with a fresh profile (under a
 # virtual display when there is none), waits (5 s by default) and reports its resident
-# memory and thread count. Goal: at most 50 MiB.
+# memory and thread count. Goal: at most 40 MiB.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 wait=${1:-5}
@@ -19,4 +19,4 @@ if ! kill -0 "$pid" 2>/dev/null; then echo "the program ended early:" >&2; cat "
 rss_kb=$(awk '/^VmRSS:/{print $2}' "/proc/$pid/status")
 threads=$(awk '/^Threads:/{print $2}' "/proc/$pid/status")
 awk -v kb="$rss_kb" -v t="$threads" -v s="$wait" \
-  'BEGIN{printf "idle after %d s: resident memory %.1f MiB, %d threads (goal: at most 50 MiB)\n", s, kb/1024, t}'
+  'BEGIN{printf "idle after %d s: resident memory %.1f MiB, %d threads (goal: at most 40 MiB)\n", s, kb/1024, t}'
