@@ -110,7 +110,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
   // The metronome's clicks use the output: they end first.
-  delete std::exchange(m_pMetronome, nullptr);
+  delete m_pMetronome.data();
   if (GetNotePreviewOutput() == m_pMidiOutput) SetNotePreviewOutput(nullptr);
   if (m_pMidiOutput) m_pMidiOutput->Stop();
   m_pMidiOutput = nullptr;
@@ -209,9 +209,9 @@ void CMainFrame::PlaceReturnButtons() {
 }
 
 CQVXBrowserFrame* CMainFrame::OnBrowser() {
-  if (m_pBrowserFrame) {
-    m_pBrowserFrame->ActivateFrame();
-    return m_pBrowserFrame;
+  if (CQVXBrowserFrame* open = GetBrowserFrame()) {
+    open->ActivateFrame();
+    return open;
   }
   auto* frame = new CQVXBrowserFrame;
   CCreateContext context;
@@ -230,8 +230,8 @@ void CMainFrame::OpenInBrowser(const CString& address) {
   if (CQVXBrowserFrame* frame = OnBrowser()) frame->Navigate(address);
 }
 
-void CMainFrame::BrowserFrameDestroyed(CQVXBrowserFrame* frame) {
-  if (m_pBrowserFrame == frame) m_pBrowserFrame = nullptr;
+CQVXBrowserFrame* CMainFrame::GetBrowserFrame() const {
+  return m_pBrowserFrame && !m_pBrowserFrame->IsBeingDestroyed() ? m_pBrowserFrame.data() : nullptr;
 }
 
 void CMainFrame::OnChordLibrary() {
@@ -550,7 +550,7 @@ void CMainFrame::OnClose() {
   // A changed chord library is not lost with the program.
   if (m_chordLibrary && !m_chordLibrary->QuerySave()) return;
   // The timer keeps its place, as closing it does.
-  if (m_pTimer) m_pTimer->close();
+  if (CCountdownTimerDlg* timer = GetCountdownTimer()) timer->close();
   SaveWindowPlacement(this, "MainFrm");
   WriteProfileInt("Settings", "AutoReturn", m_tools.GetAutoReturn() ? 1 : 0);
   SaveBarState("Control Bars");
@@ -560,32 +560,38 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::DestroyFrame() {
   // The output's threads and the metronome's end before anything they use goes.
-  delete std::exchange(m_pMetronome, nullptr);
+  delete m_pMetronome.data();
   if (m_pMidiOutput) m_pMidiOutput->Stop();
   CMDIFrameWnd::DestroyFrame();
 }
 
+CCountdownTimerDlg* CMainFrame::GetCountdownTimer() const {
+  return m_pTimer && !m_pTimer->IsClosing() ? m_pTimer.data() : nullptr;
+}
+
+CMetronomeDlg* CMainFrame::GetMetronome() const {
+  return m_pMetronome && !m_pMetronome->IsClosing() ? m_pMetronome.data() : nullptr;
+}
+
 void CMainFrame::OnCountdownTimer() {
-  if (m_pTimer) {
-    m_pTimer->showNormal();
-    m_pTimer->raise();
-    m_pTimer->activateWindow();
+  if (CCountdownTimerDlg* open = GetCountdownTimer()) {
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
     return;
   }
   m_pTimer = new CCountdownTimerDlg(this);
-  m_pTimer->m_onDestroyed = [this] { m_pTimer = nullptr; };
   m_pTimer->Create();
 }
 
 void CMainFrame::OnMetronome() {
-  if (m_pMetronome) {
-    m_pMetronome->showNormal();
-    m_pMetronome->raise();
-    m_pMetronome->activateWindow();
+  if (CMetronomeDlg* open = GetMetronome()) {
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
     return;
   }
   m_pMetronome = new CMetronomeDlg(this);
-  m_pMetronome->m_onDestroyed = [this] { m_pMetronome = nullptr; };
   m_pMetronome->m_getOutput = [this] { return m_pMidiOutput; };
   m_pMetronome->Create();
 }

@@ -71,18 +71,19 @@ public:
   CQVXBrowserFrame* OnBrowser();
   // Opens or focuses the browser and makes it go to the address.
   void OpenInBrowser(const CString& address);
-  CQVXBrowserFrame* GetBrowserFrame() const { return m_pBrowserFrame; }
-  // The browser frame tells the main frame it is going.
-  void BrowserFrameDestroyed(CQVXBrowserFrame* frame);
+  // The open browser; null once it is closing.
+  CQVXBrowserFrame* GetBrowserFrame() const;
   // The countdown timer tool window: made when none is open, else brought forward.
   void OnCountdownTimer();
-  CCountdownTimerDlg* GetCountdownTimer() const { return m_pTimer; }
+  // The open timer; null once it is closing.
+  CCountdownTimerDlg* GetCountdownTimer() const;
   // Shows Chord Library (32932): opens the one chord library window, or brings it forward.
   void OnChordLibrary();
   CChordLibraryDlg* GetChordLibrary() const { return m_chordLibrary; }
   // The metronome tool window: made when none is open, else brought forward.
   void OnMetronome();
-  CMetronomeDlg* GetMetronome() const { return m_pMetronome; }
+  // The open metronome; null once it is closing.
+  CMetronomeDlg* GetMetronome() const;
 
   // Shows Tab Edit, Main Editing and the flagged bars, or hides all eight.
   void ShowEditBars(BOOL shown);
@@ -143,14 +144,14 @@ private:
   CMidiOutput* m_pMidiOutput = nullptr;  // the frame's own, or the application's spare
   std::unique_ptr<CMidiInput> m_midiInput;
   CChildFrame* m_pPlaybackFrame = nullptr;
-  CQVXBrowserFrame* m_pBrowserFrame = nullptr;
+  QPointer<CQVXBrowserFrame> m_pBrowserFrame;  // the frame deletes itself when closed
   CQVX20Doc* m_pPlaybackDoc = nullptr;
   CStatusBar m_statusBar;
   std::array<std::unique_ptr<CToolBarEx>, kBarCount> m_bars;
   std::array<bool, kBarCount> m_barShown{};  // for the six flagged bars
   QPointer<QToolButton> m_returnToNote, m_stayOnSymbol;
-  CCountdownTimerDlg* m_pTimer = nullptr;  // a child window; it clears this when it closes
+  QPointer<CCountdownTimerDlg> m_pTimer;  // a child window that deletes itself when closed
   QPointer<CChordLibraryDlg> m_chordLibrary;  // the window deletes itself when closed
-  CMetronomeDlg* m_pMetronome = nullptr;  // a child window; it clears this when it closes
+  QPointer<CMetronomeDlg> m_pMetronome;  // a child window that deletes itself when closed
   QTimer m_clockTimer;
 };

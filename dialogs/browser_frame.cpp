@@ -8,7 +8,6 @@
 #include <QStatusBar>
 #include <QStyle>
 
-#include "app/main_frame.h"
 #include "app/toolbar_art.h"
 #include "dialogs/browser_view.h"
 #include "platform/gdi/font_names.h"
@@ -159,7 +158,3 @@ void CQVXBrowserFrame::OnClose() {
   DestroyFrame();
 }
 
-void CQVXBrowserFrame::DestroyFrame() {
-  if (auto* main = dynamic_cast<CMainFrame*>(GetMDIFrame())) main->BrowserFrameDestroyed(this);
-  CMDIChildWnd::DestroyFrame();
-}

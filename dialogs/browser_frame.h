@@ -60,7 +60,6 @@ public:
 
   bool OnCmdMsg(UINT id, CCmdUI* ui) override;
   void OnClose() override;
-  void DestroyFrame() override;
 
 private:
   void CreateBands();

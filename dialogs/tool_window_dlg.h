@@ -9,8 +9,9 @@
 
 class CToolWindowDlg : public CDialog {
 public:
-  // Told when the window is gone (the owner forgets it then).
+  // Told when the window closes; it is deleted soon after.
   std::function<void()> m_onDestroyed;
+  bool IsClosing() const { return m_closing; }
 
 protected:
   CToolWindowDlg(UINT templateId, const char* placementKey, QWidget* owner);

@@ -10,13 +10,16 @@
 
 class CQVX20Doc;
 
+// What a left-button drag in the score view is doing.
+enum class ScoreDrag { None = 0, NoteEntry = 1, BarLine = 3, LoopStart = 4, LoopEnd = 5 };
+
 class IScoreKeyHost {
 public:
   virtual ~IScoreKeyHost() = default;
   virtual CQVX20Doc* GetSong() = 0;
   // The main frame's tool kind (0 note entry, 1 select, ... 7 marks).
   virtual int GetToolKind() const = 0;
-  virtual int GetDragMode() const = 0;
+  virtual int GetDragMode() const = 0;  // a ScoreDrag
   virtual int GetFirstVisibleBar() const = 0;
   virtual void SetFirstVisibleBar(int bar) = 0;
   virtual int GetCaretString() const = 0;
@@ -37,7 +40,8 @@ public:
 
 class CScoreKeys {
 public:
-  static constexpr int kLoopDragStart = 4, kLoopDragEnd = 5;
+  static constexpr int kLoopDragStart = static_cast<int>(ScoreDrag::LoopStart),
+                       kLoopDragEnd = static_cast<int>(ScoreDrag::LoopEnd);
   static constexpr int kLastString = 5;
 
   explicit CScoreKeys(IScoreKeyHost& host) : m_host(host) {}

@@ -725,7 +725,7 @@ void CQVX20View::mousePressEvent(QMouseEvent* event) {
 }
 
 void CQVX20View::mouseMoveEvent(QMouseEvent* event) {
-  if (m_dragMode == 4 || m_dragMode == 5) {
+  if (m_drag == ScoreDrag::LoopStart || m_drag == ScoreDrag::LoopEnd) {
     m_guideX = event->position().toPoint().x();
     update();
     return;
@@ -750,13 +750,13 @@ void CQVX20View::mouseMoveEvent(QMouseEvent* event) {
 
 void CQVX20View::mouseReleaseEvent(QMouseEvent* event) {
   // A note-entry click ends with its button.
-  if (m_dragMode == 1 && event->button() == Qt::LeftButton) m_dragMode = 0;
-  if (m_dragMode == 3 && event->button() == Qt::LeftButton) {
+  if (m_drag == ScoreDrag::NoteEntry && event->button() == Qt::LeftButton) m_drag = ScoreDrag::None;
+  if (m_drag == ScoreDrag::BarLine && event->button() == Qt::LeftButton) {
     const QPoint q = event->position().toPoint();
     EndBarLineDrag(CPoint(q.x(), q.y()));
     return;
   }
-  if ((m_dragMode == 4 || m_dragMode == 5) && event->button() == Qt::LeftButton) {
+  if ((m_drag == ScoreDrag::LoopStart || m_drag == ScoreDrag::LoopEnd) && event->button() == Qt::LeftButton) {
     const QPoint q = event->position().toPoint();
     EndLoopMarkerDrag(CPoint(q.x(), q.y()));
     return;

@@ -142,7 +142,7 @@ public:
   bool LeftPressForTool(CPoint device, bool shift);
   // The note-entry tool: the caret goes to the event under the point, or to the grid.
   void NoteEntryClick(CPoint device, bool shift);
-  int GetDragMode() const { return m_dragMode; }
+  int GetDragMode() const { return static_cast<int>(m_drag); }
 
   // The other left-button tools; SelectClick is false when the press starts a rubber band.
   bool SelectClick(UINT flags, CPoint device);
@@ -174,7 +174,8 @@ public:
   int GetGuideX() const { return m_guideX; }
   static constexpr int kNoGuide = -1000;
   int GetGrabbedBar() const { return m_grabbedBar; }
-  CNote2* GetEditedNote() const { return m_editedNote; }
+  // The note of the last right-click or note edit, while it exists.
+  CNote2* GetEditedNote() const;
 
   // Drag and drop.
   struct DropDecision {
@@ -253,7 +254,8 @@ private:
   void EditBar(int barIndex, bool timeSignature);
   void OnEditNote();
   void OnMeasure(bool insert);
-  bool IsEditedNoteAlive() const;
+  // The edited note while its event is selected.
+  CNote2* EditedNoteIfSelected() const;
 
   void SyncScrollBars();
   void UpdateAllViews(LPARAM hint);
@@ -289,7 +291,7 @@ private:
   class KeyHost;
   std::shared_ptr<KeyHost> m_keyHost;  // shared: its class is known in one file only
   std::unique_ptr<CScoreKeys> m_keys;
-  int m_dragMode = 0;
+  ScoreDrag m_drag = ScoreDrag::None;
   CPoint m_pressPoint, m_dragAnchor;
   CPoint m_rightClick;
   int m_grabbedBar = -1;
@@ -298,8 +300,7 @@ private:
   bool m_dragging = false, m_movePending = false;
   bool m_flipText = false;
   bool m_handledRight = false;  // the press opened (or chose not to open) its own menu
-  CEvent2* m_editedEvent = nullptr;
-  CNote2* m_editedNote = nullptr;
+  std::uint64_t m_editedNoteSerial = 0;  // names the note; no pointer outlives an edit
 
   QScrollBar* m_hbar = nullptr;
   QScrollBar* m_vbar = nullptr;

@@ -163,7 +163,7 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
   Relayout();
   // A symbol found by step 8 restarts the click once, so that its handles take the press.
   for (int pass = 0; pass < 2; ++pass) {
-    m_dragMode = 0;
+    m_drag = ScoreDrag::None;
     const CPoint p = m_layout.GetMapping().ToLogical(device);
 
     // Handles of selected symbols.
@@ -179,7 +179,7 @@ bool CQVX20View::SelectClick(UINT flags, CPoint device) {
     if (tabPos >= 1 && tabPos <= 59) {
       for (const CScoreLayout::Bar& b : m_layout.GetBars()) {
         if (std::abs(p.x - (b.x + b.width)) < kBarLineGrab) {
-          m_dragMode = 3;
+          m_drag = ScoreDrag::BarLine;
           m_grabbedBar = b.index;
           m_dragAnchor = device;
           setCursor(Qt::SizeHorCursor);
@@ -522,7 +522,7 @@ bool CQVX20View::AskReplaceBend() {
 
 void CQVX20View::EndBarLineDrag(CPoint device) {
   CQVX20Doc* doc = GetSong();
-  m_dragMode = 0;
+  m_drag = ScoreDrag::None;
   unsetCursor();
   CBarInfo2* bar = doc ? doc->GetBarAt(m_grabbedBar) : nullptr;
   if (!bar) return;
@@ -546,19 +546,19 @@ bool CQVX20View::LoopMarkerPress(UINT flags, CPoint device) {
   if (!doc->IsLoopPlay() || !loop) return false;
   const int tick = m_layout.TickAtPoint(p);
   const bool ctrl = (flags & MK_CONTROL) != 0;
-  int mode = 0;
-  if (std::abs(tick - loop->GetStart()) < kLoopMarkerTicks) mode = 4;
-  else if (std::abs(tick - loop->GetEnd()) < kLoopMarkerTicks) mode = 5;
-  if (mode != 0 && !ctrl) {
+  ScoreDrag mode = ScoreDrag::None;
+  if (std::abs(tick - loop->GetStart()) < kLoopMarkerTicks) mode = ScoreDrag::LoopStart;
+  else if (std::abs(tick - loop->GetEnd()) < kLoopMarkerTicks) mode = ScoreDrag::LoopEnd;
+  if (mode != ScoreDrag::None && !ctrl) {
     AfxMessageBox("To change the repeat settings you must hold down the 'Ctrl' key");
     return true;
   }
-  if (mode == 0) {
+  if (mode == ScoreDrag::None) {
     if (!ctrl) return false;
     loop->SetStart(tick);
-    mode = 5;
+    mode = ScoreDrag::LoopEnd;
   }
-  m_dragMode = mode;
+  m_drag = mode;
   setCursor(Qt::SizeHorCursor);
   m_guideX = device.x;
   update();
@@ -567,15 +567,15 @@ bool CQVX20View::LoopMarkerPress(UINT flags, CPoint device) {
 
 void CQVX20View::EndLoopMarkerDrag(CPoint device) {
   CQVX20Doc* doc = GetSong();
-  const int mode = m_dragMode;
-  m_dragMode = 0;
+  const ScoreDrag mode = m_drag;
+  m_drag = ScoreDrag::None;
   m_guideX = kNoGuide;
   unsetCursor();
   CQVXRepeat* loop = doc ? doc->GetCurrentLoop() : nullptr;
   if (!loop) return;
   Relayout();
   const int tick = m_layout.TickAtPoint(m_layout.GetMapping().ToLogical(device));
-  if (mode == 4) loop->SetStart(tick);
+  if (mode == ScoreDrag::LoopStart) loop->SetStart(tick);
   else loop->SetEnd(tick);
   // A marker dragged past the other one swaps them.
   if (loop->GetStart() > loop->GetEnd()) {
@@ -655,8 +655,7 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
   int track = -1;
   if (CEvent2* e = EventNear(p, string, &track, nullptr); e && e->FindNoteOnString(string)) {
     CNote2* n = e->FindNoteOnString(string);
-    m_editedEvent = e;
-    m_editedNote = n;
+    m_editedNoteSerial = n->GetSerial();
     doc->SelectEvent(e, (flags & MK_SHIFT) ? 0 : 1);
     // Only the clicked note of the event is marked.
     SelectOnlyNote(*e, string);
@@ -789,9 +788,10 @@ void CQVX20View::RegisterEditCommands() {
     Invalidate();
   });
   m_commandMap.On(cmd::Enharmonic, [this] {
-    if (!m_editedNote || !IsEditedNoteAlive()) return;
-    m_editedNote->RespellEnharmonic();
-    if (m_editedEvent) m_editedEvent->ResetNotationStem();
+    CNote2* note = EditedNoteIfSelected();
+    if (!note) return;
+    note->RespellEnharmonic();
+    if (CEvent2* e = note->GetEvent()) e->ResetNotationStem();
     if (CQVX20Doc* doc = GetSong()) doc->SetModifiedFlag();
     Invalidate();
   });
@@ -839,21 +839,22 @@ void CQVX20View::RegisterEditCommands() {
   m_commandMap.OnUpdate(cmd::FretboardDiagram, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
-bool CQVX20View::IsEditedNoteAlive() const {
+CNote2* CQVX20View::GetEditedNote() const { return CNote2::FromSerial(m_editedNoteSerial); }
+
+CNote2* CQVX20View::EditedNoteIfSelected() const {
   CQVX20Doc* doc = GetSong();
-  if (!doc || !m_editedEvent) return false;
-  for (const CEvent2* e : doc->GetSelectedEvents())
-    if (e == m_editedEvent)
-      for (int i = 0; i < e->GetNoteCount(); ++i)
-        if (e->GetNoteAt(i) == m_editedNote) return true;
-  return false;
+  CNote2* note = GetEditedNote();
+  if (!doc || !note || !note->GetEvent()) return nullptr;
+  const auto& selected = doc->GetSelectedEvents();
+  return std::find(selected.begin(), selected.end(), note->GetEvent()) != selected.end() ? note : nullptr;
 }
 
 void CQVX20View::OnEditNote() {
   CQVX20Doc* doc = GetSong();
-  if (!doc || !m_editedNote || !IsEditedNoteAlive()) return;
+  CNote2* note = doc ? EditedNoteIfSelected() : nullptr;
+  if (!note) return;
   CGraceNoteProperties sheet(this, CGraceNoteProperties::kInfoPage);
-  sheet.SetNote(m_editedNote);
+  sheet.SetNote(note);
   sheet.DoModal();
   doc->SetModifiedFlag();
   doc->UpdateAllViews(nullptr, UpdateHint::RedrawAll);
@@ -902,8 +903,7 @@ void CQVX20View::OnLButtonDblClk(UINT flags, CPoint device) {
   CEvent2* e = (*list)[static_cast<std::size_t>(index)].get();
   CNote2* n = e ? e->FindNoteOnString(string) : nullptr;
   if (!n) return;
-  m_editedEvent = e;
-  m_editedNote = n;
+  m_editedNoteSerial = n->GetSerial();
   // With the middle button held the earlier selection stays.
   doc->SelectEvent(e, (flags & MK_MBUTTON) ? 0 : 1);
   SelectOnlyNote(*e, string);

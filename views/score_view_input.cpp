@@ -21,7 +21,7 @@ public:
   explicit KeyHost(CQVX20View& view) : m_view(view) {}
   CQVX20Doc* GetSong() override { return m_view.GetSong(); }
   int GetToolKind() const override { return m_view.GetToolKind(); }
-  int GetDragMode() const override { return m_view.m_dragMode; }
+  int GetDragMode() const override { return m_view.GetDragMode(); }
   int GetFirstVisibleBar() const override { return m_view.GetFirstVisibleBar(); }
   void SetFirstVisibleBar(int bar) override { m_view.SetFirstVisibleBar(bar); }
   int GetCaretString() const override { return m_view.m_caretString; }
@@ -158,7 +158,7 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
   SetCaret(m_caretString, doc->GetInsertTick(), track, true);
   if (const CBarInfo2* b = doc->GetBarAt(bar); b && frame)
     frame->SetStatusText(b->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
-  m_dragMode = 1;
+  m_drag = ScoreDrag::NoteEntry;
 }
 
 int CQVX20View::ClickedInsertTick(CPoint logical, int track, bool* found, int* index) {

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -124,6 +126,29 @@ TEST(SafeSave, ReplacesWholeFileAndKeepsOldOnFailure) {
   }
   QDir d(dir.path());
   EXPECT_EQ(d.entryList(QDir::Files).size(), 1);  // no temporary left behind
+}
+
+// A path is the system's bytes: a name that is not UTF-8 is saved under exactly those bytes,
+// and the replaced file keeps its permissions.
+TEST(SafeSave, KeepsTheBytesOfTheNameAndThePermissions) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/chanson d'\xE9t\xE9.gxw";  // Latin-1
+  SafeSaveFile(path, {1, 2, 3});
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  SafeSaveFile(path, {7});
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_EQ(ReadFileBytes(path), (std::vector<std::uint8_t>{7}));
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // Qt does not list such a name: the folder is read and emptied by its bytes.
+  int files = 0;
+  if (DIR* d = ::opendir(dir.path().toStdString().c_str())) {
+    while (const dirent* e = ::readdir(d)) files += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  EXPECT_EQ(files, 1);  // no temporary left behind
+  ::unlink(path.c_str());
 }
 
 struct Recorder : CMessageTarget {
