@@ -242,11 +242,15 @@ int CQVX20Doc::PasteData(const CDropData* drop) {
     std::uint32_t rangeEnd = insert;
     for (const CEvent2* p : events) rangeEnd = std::max(rangeEnd, insert + p->GetEndTick());
 
+    // Rests go where replaced events were too: one that ran into the range from an earlier
+    // bar leaves a gap there.
+    std::uint32_t fillStart = rangeStart;
     for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
       CEventList& list = *track->GetVoice(v);
       for (std::size_t i = list.size(); i-- > 0;) {
         CEvent2* e = list[i].get();
         if (e->GetEndTick() > rangeStart && e->GetStartTick() < rangeEnd) {
+          fillStart = std::min(fillStart, e->GetStartTick());
           std::erase(m_playList, e);
           list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -271,7 +275,7 @@ int CQVX20Doc::PasteData(const CDropData* drop) {
 
     if (!m_bars.empty()) AppendMeasuresThrough(rangeEnd);
     RebuildBarEventIndex(k);
-    const int firstBar = std::max(0, FindBarAtTick(rangeStart));
+    const int firstBar = std::max(0, FindBarAtTick(fillStart));
     int lastBar = FindBarAtTick(rangeEnd);
     if (lastBar < 0) lastBar = GetBarCount() - 1;
     FillRestsAndBeamBars(k, firstBar, lastBar, 0);

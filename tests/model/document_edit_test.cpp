@@ -402,6 +402,26 @@ TEST_F(DocumentEditTest, DragPayloadCarriesTheSelectionIntoAnotherSong) {
   EXPECT_EQ(t->GetVoice(0)->size(), before);
 }
 
+TEST_F(DocumentEditTest, APasteOverAnEventFromAnEarlierBarLeavesNoGap) {
+  Bars(4);
+  doc.SelectEvent(Put(0, 0, 1440, 120, {{1, 5}}), 1);
+  const std::vector<std::uint8_t> bytes = doc.WriteSelectionData(1, 0);
+  // An event from a payload may run over its bar's end, into the next bar.
+  Put(0, 0, 360, 480, {{0, 3}});
+  CDropData drop;
+  drop.SetData(CQVX20Doc::GetDataFormat(), bytes);
+  doc.SetInsertTick(600);
+  CCapturingMessageBox boxes;
+  boxes.answers = {IDYES};
+  ASSERT_EQ(doc.PasteData(&drop), 1);
+  std::uint32_t end = 0;
+  for (const auto& e : *Track(0)->GetVoice(0)) {
+    EXPECT_EQ(e->GetStartTick(), end) << "a gap before " << e->GetStartTick();
+    end = e->GetEndTick();
+  }
+  EXPECT_GE(end, 720u);
+}
+
 TEST_F(DocumentEditTest, DamagedPayloadsPasteNothing) {
   CEvent2* a = Put(0, 0, 0, 120, {{0, 3}, {1, 4}});
   doc.SelectEvent(a, 1);
