@@ -27,14 +27,21 @@
 namespace {
 const char* const kSixteenBlanks = "                ";
 
-// A view of the frame's document, made by the frame itself.
+}  // namespace
+
+IEditorContext* CChildFrame::GetEditor() const { return dynamic_cast<CMainFrame*>(GetMDIFrame()); }
+
+void CChildFrame::HandContext(CView* view) {
+  if (auto* pane = dynamic_cast<CSongPane*>(view)) pane->SetSongContext(GetEditor(), this);
+}
+
 template <class View>
-View* MakeView(CDocument* doc) {
+View* CChildFrame::MakeView(CDocument* doc) {
   auto* v = new View;
   v->SetDocument(doc);
+  HandContext(v);
   return v;
 }
-}  // namespace
 
 CChildFrame::CChildFrame() {
   m_commandMap.On(cmd::ShowRepeats, [this] { OnShowView(cmd::ShowRepeats); });
@@ -70,6 +77,7 @@ bool CChildFrame::OnCreateClient(CCreateContext& context) {
   m_bottom->SetPane(1, MakeView<CVelocityView>(doc), kVelocityHeight);
   m_bottom->setStretchFactor(1, 1);
   CView* view = CreateView(context);
+  HandContext(view);
   m_score = dynamic_cast<CQVX20View*>(view);
   if (!m_score) {
     delete view;

@@ -8,12 +8,13 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/status_bar.h"
 #include "res/command_ids.h"
+#include "views/song_context.h"
 
 class CColumnSplitter;
 class CQVX20View;
 class CTempoSpeedBar;
 
-class CChildFrame : public CMDIChildWnd {
+class CChildFrame : public CMDIChildWnd, public ISongWindow {
   QVX_DECLARE_CLASS(CChildFrame, CMDIChildWnd)
 public:
   static constexpr int kTopRowIdeal = 105, kTopRowMin = 60, kScoreRowIdeal = 1000;
@@ -28,10 +29,11 @@ public:
   bool LoadFrame(CMDIFrameWnd* mainFrame, UINT menuId, CCreateContext& context) override;
   bool OnCreateClient(CCreateContext& context) override;
 
-  CQVX20View* GetScoreView() const { return m_score; }
+  CQVX20View* GetScoreView() const override { return m_score; }
   // The width of the fretboard pane in pixels.
   int GetFretPaneWidth() const;
-  void SetStatusText(const CString& text, int pane);
+  void SetStatusText(const CString& text, int pane) override;
+  void ActivateSongWindow() override { ActivateFrame(); }
   void SetPaneText(const CString& text, int pane) { SetStatusText(text, pane); }
   CString GetStatusText(int pane) const;
   CTempoSpeedBar* GetTempoBar() const { return m_tempoBar; }
@@ -68,6 +70,11 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  IEditorContext* GetEditor() const;
+  // A view made by the frame gets the editor and this window.
+  void HandContext(CView* view);
+  template <class View>
+  View* MakeView(CDocument* doc);
   void RemoveSidePane();
   void SetSongTempo(float tempo);
 

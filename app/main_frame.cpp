@@ -253,7 +253,12 @@ void CMainFrame::RegisterCommands() {
   m.On(cmd::Metronome, [this] { OnMetronome(); });
   // Without a song the imported file still becomes a new song.
   m.On(cmd::ImportMidi, [this] { RunImportMidiCommand(this); });
-  m.On(cmd::Options, [this] { RunOptionsSheet(this); });
+  m.On(cmd::Options, [this] {
+    CQVX20App* app = GetQVX20App();
+    COptionsTarget target{&gLengthControl, app ? app->GetMidiDevice() : short(-1), nullptr};
+    if (app) target.switchDevice = [app](short device) { app->SetMidiDevice(device); };
+    RunOptionsSheet(this, target);
+  });
   m.On(cmd::ChordLibrary, [this] { OnChordLibrary(); });
   m.OnRange(cmd::WholeNote, cmd::ThirtySecondNote, [this](UINT id) { SelectDuration(id); });
   m.On(cmd::Triplet, [this] { m_tools.OnTripletButton(); });
@@ -279,7 +284,7 @@ void CMainFrame::RegisterCommands() {
   });
   m.OnUpdateRange(cmd::RestFirst, cmd::RestLast, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
   // Page View on the active song, when its song window leaves the command to the frame.
-  m.On(cmd::PageView, [this] { OpenPageView(GetActiveSong()); });
+  m.On(cmd::PageView, [this] { OpenPageView(GetActiveSong(), this); });
   m.OnUpdate(cmd::PageView, [this](CCmdUI& ui) { ui.Enable(GetActiveSong() != nullptr); });
   m.On(cmd::ReturnToNote, [this] { m_tools.SetAutoReturn(true); });
   m.On(cmd::StayOnSymbol, [this] { m_tools.SetAutoReturn(false); });

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/tool_state.h"
 #include "dialogs/chord_library_dlg.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
@@ -15,6 +14,8 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
+#include "views/song_context.h"
+#include "views/tool_state.h"
 
 class CMidiOutput;
 class CQVXSymbol;
@@ -27,7 +28,7 @@ class CMetronomeDlg;
 class CQVXBrowserFrame;
 class QToolButton;
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public IEditorContext {
   QVX_DECLARE_CLASS(CMainFrame, CMDIFrameWnd)
 public:
   // The popup menus of the voices button (its first popup).
@@ -47,13 +48,13 @@ public:
   // Creation: the frame, its bars, status bar, output and input (OnCreate's steps).
   bool LoadFrame(UINT resourceId) override;
 
-  CMidiOutput* GetMidiOutput() const { return m_pMidiOutput; }
+  CMidiOutput* GetMidiOutput() const override { return m_pMidiOutput; }
   CMidiInput* GetMidiInput() const { return m_midiInput.get(); }
   // Sounds one note at once (program < 0: no program change).
-  void PlayNote(BYTE note, BYTE velocity, BYTE channel, int program);
+  void PlayNote(BYTE note, BYTE velocity, BYTE channel, int program) override;
   void SendProgramChange(BYTE program, BYTE channel);
   // Sounds a note of the song with its bend and slide.
-  void PreviewNote(const CNote2* note);
+  void PreviewNote(const CNote2* note) override;
   void SetPlaybackTarget(CQVX20Doc* doc, CChildFrame* frame);
   // TRUE: no song is registered any more (late play positions are dropped).
   void ClearPlaybackTarget(BOOL clear);
@@ -64,7 +65,7 @@ public:
   void ReleasePlaybackTarget(CQVX20Doc* doc);
 
   // The program's one copy buffer for Copy, Cut and Paste, alive as long as the frame.
-  CClipBuffer& GetClipBuffer() { return m_clipBuffer; }
+  CClipBuffer& GetClipBuffer() override { return m_clipBuffer; }
 
   // The lesson browser (command 33007): the open one gets the focus, else a new one opens
   // where it was last closed. Null when it could not be made.
@@ -93,17 +94,19 @@ public:
 
   // Editing tools.
   CToolState& GetToolState() { return m_tools; }
-  int GetNoteDuration() const { return m_tools.GetNoteDuration(); }
+  int GetNoteDuration() const override { return m_tools.GetNoteDuration(); }
   void SelectDuration(UINT command);
   // A new symbol made from the current tool's prototype (the caller owns it), or null
   // when the tool has none; with AutoReturn the tool goes back to note entry.
-  std::unique_ptr<CQVXSymbol> ClonePrototypeSymbol();
+  std::unique_ptr<CQVXSymbol> ClonePrototypeSymbol() override;
   // Posts the stroke or finger command of a key as a menu command; other keys do nothing.
   void SelectToolByKey(int virtualKey, UINT repeat = 0, UINT flags = 0);
-  void OnMarkKey(int virtualKey, UINT repeat = 0, UINT flags = 0) { SelectToolByKey(virtualKey, repeat, flags); }
+  void OnMarkKey(int virtualKey, UINT repeat = 0, UINT flags = 0) override { SelectToolByKey(virtualKey, repeat, flags); }
   UINT GetToolCommand() const { return m_tools.GetToolCommand(); }
-  UINT GetMarkCommand() const { return m_tools.GetToolCommand(); }
-  ToolKind GetToolKind() const { return m_tools.GetToolKind(); }
+  UINT GetMarkCommand() const override { return m_tools.GetToolCommand(); }
+  ToolKind GetToolKind() const override { return m_tools.GetToolKind(); }
+  void SendFrameCommand(UINT id) override { SendCommand(id); }
+  CMDIFrameWnd* GetPopupTarget() override { return this; }
 
   // "Ti&p of the Day..." and a separator at the top of the Help menu, once.
   static bool InsertTipOfTheDay(QMenuBar* menuBar);

@@ -2,7 +2,7 @@
 // The symbols the editing tools place: made from a tool's prototype description.
 #include <memory>
 
-#include "app/tool_state.h"
+#include "views/tool_state.h"
 
 class CQVXSymbol;
 

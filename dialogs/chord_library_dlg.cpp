@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/qvx20_app.h"
 #include "dialogs/chord_library_wnd.h"
 #include "platform/core/data_files.h"
 #include "platform/core/msgbox.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_text.h"
+#include "platform/ui/win_app.h"
 
 namespace {
 constexpr int kGridLeft = 50, kGridTop = 32, kGridBottomMargin = 33;
@@ -52,7 +52,12 @@ CChordLibraryDlg::~CChordLibraryDlg() = default;
 
 std::string CChordLibraryDlg::StandardLibraryPath() {
   std::string found = qvx::FindDataFile(CChordLibrary::kStandardName);
-  return found.empty() ? std::string(gProgramDir) + CChordLibrary::kStandardName : found;
+  if (!found.empty()) return found;
+  // Else beside the program.
+  const CWinApp* app = AfxGetApp();
+  const std::string module = app ? std::string(app->GetModuleFileName()) : std::string();
+  const std::size_t slash = module.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : module.substr(0, slash + 1)) + CChordLibrary::kStandardName;
 }
 
 void CChordLibraryDlg::BuildMenu() {

@@ -1,6 +1,5 @@
 #include "dialogs/midi_settings_page.h"
 
-#include "app/qvx20_app.h"
 #include "platform/core/profile.h"
 #include "platform/midi/midi_device.h"
 #include "platform/ui/dialog_controls.h"
@@ -26,7 +25,6 @@ std::vector<CString> CMidiSettingsPage::DeviceEntries() {
 }
 
 BOOL CMidiSettingsPage::OnInitDialog() {
-  if (const CQVX20App* app = GetQVX20App()) m_device = app->GetMidiDevice();
   QWidget* list = GetDlgItem(IDC_DEVICE_LIST);
   ResetContent(list);
   for (const CString& entry : DeviceEntries()) AddString(list, entry);
@@ -44,7 +42,6 @@ BOOL CMidiSettingsPage::OnApply() {
   if (IsModified()) {
     // The choice is stored even when the device does not open (the output has said why).
     if (m_switchDevice) m_switchDevice(m_device);
-    else if (CQVX20App* app = GetQVX20App()) app->SetMidiDevice(m_device);
     WriteProfileInt(kSection, kDeviceKey, m_device);
     WriteProfileString(kSection, kDeviceNameKey, m_device < 0 ? CString() : DeviceName(m_device));
   }

@@ -24,7 +24,7 @@ public:
   // (a device whose name cannot be read still has its entry).
   static std::vector<CString> DeviceEntries();
 
-  // Switches the program's output (null: the application's SetMidiDevice).
+  // Switches the program's output; the caller sets it with the device in use (SetDevice).
   std::function<void(short device)> m_switchDevice;
 
 protected:

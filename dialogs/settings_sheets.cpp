@@ -69,10 +69,13 @@ void RunPageInformationSheet(CQVX20Doc& doc, int page) {
   sheet.DoModal();
 }
 
-void RunOptionsSheet(QWidget* parent) {
+void RunOptionsSheet(QWidget* parent, const COptionsTarget& target) {
   CPropertySheet sheet(CString(), parent);
   CPPageOptions options;
+  options.m_setting = target.lengthControl;
   CMidiSettingsPage midi;
+  midi.SetDevice(target.midiDevice);
+  midi.m_switchDevice = target.switchDevice;
   sheet.AddPage(&options);
   sheet.AddPage(&midi);
   // The MIDI page's Apply switches the output; a cancelled sheet changes nothing.

@@ -1,6 +1,8 @@
 #pragma once
 // The song's and the program's settings sheets and dialogs, run modally the way their
 // commands do; every page applies its own changes.
+#include <functional>
+
 class CQVX20Doc;
 class QWidget;
 
@@ -15,5 +17,10 @@ void RunPlaybackSettingsSheet(CQVX20Doc& doc);
 void RunPageSetupSheet(CQVX20Doc& doc);
 // The stave count of a page (1-based page number).
 void RunPageInformationSheet(CQVX20Doc& doc, int page);
-// The program's options.
-void RunOptionsSheet(QWidget* parent);
+// What the program's options change: the note length control and the MIDI device in use.
+struct COptionsTarget {
+  int* lengthControl = nullptr;
+  short midiDevice = -1;
+  std::function<void(short device)> switchDevice;
+};
+void RunOptionsSheet(QWidget* parent, const COptionsTarget& target);

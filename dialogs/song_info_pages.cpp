@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <cstdlib>
 
-#include "app/qvx20_app.h"
 #include "model/document.h"
 #include "platform/core/profile.h"
 #include "platform/ui/dialog_controls.h"
@@ -107,7 +106,7 @@ void CPPageOptions::DoDataExchange(CDataExchange& dx) { DDX_Check(dx, IDC_LENGTH
 
 BOOL CPPageOptions::OnApply() {
   if (!UpdateData(true)) return FALSE;
-  gLengthControl = m_lengthControl;
+  if (m_setting) *m_setting = m_lengthControl;
   WriteProfileInt(kSettings, "Length Control", m_lengthControl);
   return CPropertyPage::OnApply();
 }

@@ -51,6 +51,8 @@ public:
 
   CPPageOptions();
   BOOL m_lengthControl = 0;
+  // The program's setting in use, changed on Apply (null: only the profile is written).
+  int* m_setting = nullptr;
 
 protected:
   BOOL OnInitDialog() override;

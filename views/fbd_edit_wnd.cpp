@@ -32,6 +32,8 @@ CRect ToLogical(const CFbdEditWnd& w, const CRect& r) {
 
 void CFbdEditWnd::SetDotLabelRunner(DotLabelRunner runner) { Runner() = std::move(runner); }
 
+ToolKind CFbdEditWnd::ToolKindNow() const { return m_view ? m_view->GetTools()->GetToolKind() : ToolKind::Select; }
+
 CFbdEditWnd::CFbdEditWnd() {
   setMouseTracking(true);
   m_ok = new QPushButton(QStringLiteral("O&k"), this);
@@ -229,8 +231,8 @@ void CFbdEditWnd::OnLButtonDown(UINT flags, CPoint point) {
   const CPoint logical = DeviceToLogical(point);
 
   // The graphic tools place a symbol of the diagram's own.
-  if (CPageViewTools::Get()->GetToolKind() == ToolKind::Graphic) {
-    std::unique_ptr<CQVXSymbol> clone = CPageViewTools::Get()->ClonePrototypeSymbol();
+  if (ToolKindNow() == ToolKind::Graphic) {
+    std::unique_ptr<CQVXSymbol> clone = (m_view ? m_view->GetTools()->ClonePrototypeSymbol() : nullptr);
     if (!clone) return;
     if (!clone->TrackRubberBand(wnd, point, TRUE)) return;
     const CRect band = clone->m_rect;
@@ -408,6 +410,6 @@ void CFbdEditWnd::mouseMoveEvent(QMouseEvent* event) {
       if (s->m_nStyle != 0 && s->SetCursor(ToCWnd(this), CRectTracker::kHtClient)) return;
     }
   }
-  setCursor(CPageViewTools::Get()->GetToolKind() == ToolKind::Graphic ? Qt::CrossCursor : Qt::ArrowCursor);
+  setCursor(ToolKindNow() == ToolKind::Graphic ? Qt::CrossCursor : Qt::ArrowCursor);
   CView::mouseMoveEvent(event);
 }

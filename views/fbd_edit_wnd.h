@@ -10,6 +10,7 @@
 
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
+#include "views/tool_state.h"
 
 class CQVX20Doc;
 class CQVX20PageView;
@@ -69,6 +70,8 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The page view's tool; select without a view.
+  ToolKind ToolKindNow() const;
   // False (and the editor closes) when the diagram is no longer on a page of the song.
   bool DiagramAlive();
   void Changed();

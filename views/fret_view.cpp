@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "app/main_frame.h"
 #include "model/document.h"
 #include "model/event.h"
 #include "model/key_signature.h"
@@ -25,9 +24,9 @@
 QVX_IMPLEMENT_DYNCREATE(CFretView)
 
 namespace {
-int ToolKindNow() {
-  CMainFrame* f = PaneMainFrame();
-  return f ? static_cast<int>(f->GetToolKind()) : 0;
+int ToolKindNow(const CSongPane& pane) {
+  IEditorContext* editor = pane.GetEditor();
+  return editor ? static_cast<int>(editor->GetToolKind()) : 0;
 }
 constexpr double kPaneFretWidth = 36.5;
 }  // namespace
@@ -227,10 +226,10 @@ LRESULT CFretView::OnFretboardPress(WPARAM cell, LPARAM) {
   const int string = CFretboardWnd::CellString(cell), fret = CFretboardWnd::CellFret(cell);
   CQVX20Doc* doc = GetSong();
   const int note = CellNote(string, fret);
-  if (CMainFrame* f = PaneMainFrame())
-    f->PlayNote(static_cast<BYTE>(std::clamp(note, 0, 127)), 100, 0, doc ? doc->GetCurrentTrackProgram() : -1);
+  if (IEditorContext* editor = GetEditor())
+    editor->PlayNote(static_cast<BYTE>(std::clamp(note, 0, 127)), 100, 0, doc ? doc->GetCurrentTrackProgram() : -1);
   m_pressedNote = note;
-  m_neck->DrawNoteMarker(string, fret, ToolKindNow() == 7 ? CString() : CellName(string, fret), true,
+  m_neck->DrawNoteMarker(string, fret, ToolKindNow(*this) == 7 ? CString() : CellName(string, fret), true,
                          CModuleFretWnd::kPlainNote, kPressTextColor);
   return 0;
 }
@@ -238,7 +237,7 @@ LRESULT CFretView::OnFretboardPress(WPARAM cell, LPARAM) {
 LRESULT CFretView::OnFretboardRelease(WPARAM cell, LPARAM flags) {
   const int string = CFretboardWnd::CellString(cell), fret = CFretboardWnd::CellFret(cell);
   // The note ends; the shared output stays open (playback or the metronome may use it).
-  if (CMainFrame* f = PaneMainFrame()) f->PlayNote(static_cast<BYTE>(std::clamp(m_pressedNote, 0, 127)), 0, 0, -1);
+  if (IEditorContext* editor = GetEditor()) editor->PlayNote(static_cast<BYTE>(std::clamp(m_pressedNote, 0, 127)), 0, 0, -1);
   auto erase = [&] { m_neck->DrawNoteMarker(string, fret, CString(), false, 0, 0); };
   if (CFretboardWnd::CellDrag(cell)) {
     erase();
@@ -262,7 +261,7 @@ LRESULT CFretView::OnFretboardRelease(WPARAM cell, LPARAM flags) {
       erase();
       return 0;
     }
-  } else if (ToolKindNow() == 1) {
+  } else if (ToolKindNow(*this) == 1) {
     m_selString = string;
     m_selFret = fret;
     erase();
@@ -296,7 +295,7 @@ bool CFretView::OnKey(int qtKey, const QString& text, bool keypad) {
 }
 
 void CFretView::keyPressEvent(QKeyEvent* event) {
-  if (ToolKindNow() == 1) {
+  if (ToolKindNow(*this) == 1) {
     OnKey(event->key(), event->text(), event->modifiers() & Qt::KeypadModifier);
     event->accept();
     return;
@@ -315,7 +314,7 @@ void CFretView::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 void CFretView::UpdateCursor() {
   CQVX20Doc* doc = GetSong();
-  if (doc && doc->IsEditing() && ToolKindNow() == 0) setCursor(Qt::PointingHandCursor);
+  if (doc && doc->IsEditing() && ToolKindNow(*this) == 0) setCursor(Qt::PointingHandCursor);
   else unsetCursor();
 }
 
@@ -332,7 +331,7 @@ void CFretView::mousePressEvent(QMouseEvent* event) {
   const int string = std::clamp(p.y() / 16, 0, 5);
   CQVX20Doc* doc = GetSong();
   if (!doc || !doc->IsEditing()) return;
-  if (ToolKindNow() == 1) {
+  if (ToolKindNow(*this) == 1) {
     m_selString = string;
     m_selFret = fret;
     return;

@@ -10,6 +10,7 @@
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
 #include "views/playback_views.h"
+#include "views/song_context.h"
 
 class CEvent2;
 class CNote2;
@@ -24,7 +25,7 @@ int FretMarkerSprite(unsigned char glyph, bool openString, int hand);
 // plus and minus give strokes, P/M/I/A and T fold to the stored case, U/D to strokes.
 char FretKeyToMark(int qtKey, const QString& text, bool keypad);
 
-class CFretView : public CView, public IFretPlaybackView {
+class CFretView : public CView, public CSongPane, public IFretPlaybackView {
   QVX_DECLARE_CLASS(CFretView, CView)
 public:
   static constexpr int kNeckLeft = 15, kNeckRight = 655, kNeckHeight = 120;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/child_frame.h"
 #include "model/document.h"
 #include "platform/gdi/dc.h"
 #include "views/pane_support.h"
@@ -12,8 +11,8 @@ CQVX20Doc* CLaneView::GetSong() const { return dynamic_cast<CQVX20Doc*>(GetDocum
 
 void CLaneView::FollowScore() {
   CQVX20Doc* doc = GetSong();
-  CChildFrame* frame = PaneChildFrame(this);
-  CQVX20View* score = frame ? frame->GetScoreView() : nullptr;
+  ISongWindow* window = GetSongWindow();
+  CQVX20View* score = window ? window->GetScoreView() : nullptr;
   if (!score && doc) score = dynamic_cast<CQVX20View*>(doc->FindView("CQVX20View"));
   if (!score) return;
   m_geometry.zoom = score->GetZoom();

@@ -3,10 +3,11 @@
 // first visible bar and bar origin) and repaint on hints 0, 5, 6 and 7.
 #include "platform/ui/view.h"
 #include "views/lane_geometry.h"
+#include "views/song_context.h"
 
 class CQVX20Doc;
 
-class CLaneView : public CView {
+class CLaneView : public CView, public CSongPane {
 public:
   CQVX20Doc* GetSong() const;
   // The score's geometry as the last paint or click took it.

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_frame.h"
-#include "app/qvx20_app.h"
 #include "dialogs/settings_sheets.h"
 #include "model/document.h"
 #include "model/event.h"
@@ -49,29 +47,23 @@ UINT CPageTracker::GetHandleMask() const { return m_mode == 1 ? 0xEC : 0xFF; }
 namespace {
 CPageViewTools* g_tools = nullptr;
 
-CMainFrame* MainFrame() { return GetQVX20MainFrame(); }
-
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 }  // namespace
 
-ToolKind CPageViewTools::GetToolKind() {
-  CMainFrame* f = MainFrame();
-  return f ? f->GetToolKind() : ToolKind::Select;
-}
+ToolKind CPageViewTools::GetToolKind() { return m_editor ? m_editor->GetToolKind() : ToolKind::Select; }
 
 std::unique_ptr<CQVXSymbol> CPageViewTools::ClonePrototypeSymbol() {
-  CMainFrame* f = MainFrame();
-  return f ? f->ClonePrototypeSymbol() : nullptr;
+  return m_editor ? m_editor->ClonePrototypeSymbol() : nullptr;
 }
 
-CClipBuffer* CPageViewTools::GetClipBuffer() {
-  CMainFrame* f = MainFrame();
-  return f ? &f->GetClipBuffer() : nullptr;
-}
+CClipBuffer* CPageViewTools::GetClipBuffer() { return m_editor ? &m_editor->GetClipBuffer() : nullptr; }
 
-CPageViewTools* CPageViewTools::Get() {
-  static CPageViewTools mainFrameTools;
-  return g_tools ? g_tools : &mainFrameTools;
+CPageViewTools* CPageViewTools::GetOverride() { return g_tools; }
+
+CPageViewTools* CQVX20PageView::GetTools() {
+  if (CPageViewTools* tools = CPageViewTools::GetOverride()) return tools;
+  m_tools.SetEditor(GetEditor());
+  return &m_tools;
 }
 
 void CPageViewTools::Set(CPageViewTools* tools) { g_tools = tools; }
@@ -445,13 +437,17 @@ void CQVX20PageView::OnPrintPreview() {
 
 // ---- opening
 
-CQVX20PageFrame* OpenPageView(CQVX20Doc* doc) {
-  CMainFrame* main = MainFrame();
+CQVX20PageFrame* OpenPageView(CQVX20Doc* doc, IEditorContext* editor) {
+  CMDIFrameWnd* main = editor ? editor->GetPopupTarget() : nullptr;
   if (!main || !doc) return nullptr;
   auto* frame = new CQVX20PageFrame;
   CCreateContext context;
   context.m_pCurrentDoc = doc;
-  context.m_newView = [] { return new CQVX20PageView; };
+  context.m_newView = [editor] {
+    auto* view = new CQVX20PageView;
+    view->SetSongContext(editor, nullptr);
+    return view;
+  };
   if (!frame->LoadFrame(main, res::SongTemplate, context)) {
     delete frame;
     return nullptr;

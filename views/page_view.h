@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/tool_state.h"
 #include "model/rect_tracker.h"
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
+#include "views/song_context.h"
+#include "views/tool_state.h"
 
 class CClipBuffer;
 class CFbdEditWnd;
@@ -39,16 +40,21 @@ public:
 class CPageViewTools {
 public:
   virtual ~CPageViewTools() = default;
+  // Without an editor: the select tool, no prototype, no copy buffer.
   virtual ToolKind GetToolKind();
   // A new symbol of the current tool (the caller owns it), or null.
   virtual std::unique_ptr<CQVXSymbol> ClonePrototypeSymbol();
   virtual CClipBuffer* GetClipBuffer();
-  // The tools the page views use; tests put their own in place (null: the main frame's).
-  static CPageViewTools* Get();
+  void SetEditor(IEditorContext* editor) { m_editor = editor; }
+  // Tools that every page view uses in place of its editor's; tests put their own (null: none).
+  static CPageViewTools* GetOverride();
   static void Set(CPageViewTools* tools);
+
+private:
+  IEditorContext* m_editor = nullptr;
 };
 
-class CQVX20PageView : public CView {
+class CQVX20PageView : public CView, public CSongPane {
   QVX_DECLARE_CLASS(CQVX20PageView, CView)
 public:
   static constexpr float kMinZoom = 0.25f, kMaxZoom = 8.0f;
@@ -154,7 +160,12 @@ protected:
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
+public:
+  // The tools of this view: the tests' when they set theirs, else its editor's.
+  CPageViewTools* GetTools();
+
 private:
+  CPageViewTools m_tools;
   void RegisterCommands();
   void SetFrameRect(const CRect& pageRect, UINT style);
   void HideTracker();
@@ -183,6 +194,6 @@ private:
 };
 
 // Opens one more page window on the song in the main frame; null when it could not be made.
-CQVX20PageFrame* OpenPageView(CQVX20Doc* doc);
+CQVX20PageFrame* OpenPageView(CQVX20Doc* doc, IEditorContext* editor);
 // Installs the fretboard diagram's in-place editor hook and the tracking loops.
 void InstallPageViewHooks();

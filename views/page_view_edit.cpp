@@ -224,7 +224,7 @@ void CQVX20PageView::OnLButtonDown(UINT flags, CPoint point) {
 
 bool CQVX20PageView::PlaceNewSymbol(UINT flags, CPoint point, CPoint pagePt, CQVXPage* page) {
   CQVX20Doc* doc = GetSong();
-  CPageViewTools* tools = CPageViewTools::Get();
+  CPageViewTools* tools = GetTools();
   CWnd* wnd = ToCWnd(this);
   const ToolKind kind = tools->GetToolKind();
   // The tool kind decides first, so a click that only selects leaves the tool as it was.
@@ -337,7 +337,7 @@ bool CQVX20PageView::OnSetCursor(CPoint point) {
     for (CQVXSymbol* s : SelectedPageSymbols())
       if (s->m_nStyle != 0 && s->SetCursor(wnd, CRectTracker::kHtClient)) return true;
   }
-  setCursor(CPageViewTools::Get()->GetToolKind() == ToolKind::Graphic ? Qt::CrossCursor : Qt::ArrowCursor);
+  setCursor(GetTools()->GetToolKind() == ToolKind::Graphic ? Qt::CrossCursor : Qt::ArrowCursor);
   return false;
 }
 
@@ -438,7 +438,7 @@ void CQVX20PageView::OnDeleteSymbols() {
 void CQVX20PageView::OnPasteSymbols() {
   CQVX20Doc* doc = GetSong();
   CQVXPage* page = GetCurrentPageObject();
-  CClipBuffer* clip = CPageViewTools::Get()->GetClipBuffer();
+  CClipBuffer* clip = GetTools()->GetClipBuffer();
   if (!doc || !page || !clip) return;
   doc->ClearSymbolSelection();
   bool pasted = false;

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "app/child_frame.h"
 #include "dialogs/grace_note_properties.h"
 #include "model/document.h"
 #include "model/note.h"
@@ -63,9 +62,9 @@ void CPianoRollView::OnDraw(CDC* dc) {
 
 void CPianoRollView::ShowPosition(const CNote2* note) {
   CQVX20Doc* doc = GetSong();
-  CChildFrame* frame = PaneChildFrame(this);
+  ISongWindow* window = GetSongWindow();
   const CBarInfo2* bar = doc && note ? doc->GetBarAt(note->GetBarIndex()) : nullptr;
-  if (frame && bar) frame->SetStatusText(note->FormatPosition(*bar), 0);
+  if (window && bar) window->SetStatusText(note->FormatPosition(*bar), 0);
 }
 
 void CPianoRollView::SelectNote(CNote2* note) {

@@ -4,13 +4,14 @@
 // and in the description's menu. Choosing a loop makes it the one Play repeats.
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
+#include "views/song_context.h"
 
 class CQVX20Doc;
 class CQVXRepeat;
 class QComboBox;
 class QPlainTextEdit;
 
-class CTabPropertyView : public CView {
+class CTabPropertyView : public CView, public CSongPane {
   QVX_DECLARE_CLASS(CTabPropertyView, CView)
 public:
   static constexpr UINT kMenu = 308;  // popup 0 "Repeat Edit"

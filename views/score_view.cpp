@@ -11,13 +11,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/main_frame.h"
+#include "midi/midi_output.h"
 #include "model/document.h"
 #include "model/key_signature.h"
 #include "model/note.h"
 #include "model/repeat.h"
 #include "model/tab_track.h"
-#include "midi/midi_output.h"
 #include "platform/gdi/dc.h"
 #include "views/fret_view.h"
 #include "views/pane_support.h"
@@ -292,8 +291,8 @@ void CQVX20View::PointToEditPosition(CPoint* point, int* bar, int* tick, int* st
 // ---- selection
 
 bool CQVX20View::IsSelectTool() const {
-  CMainFrame* main = PaneMainFrame();
-  return main && main->GetToolKind() == ToolKind::Select;
+  IEditorContext* editor = GetEditor();
+  return editor && editor->GetToolKind() == ToolKind::Select;
 }
 
 int CQVX20View::SelectInRect(const CRect& deviceRect, int remove) {
@@ -396,8 +395,8 @@ void CQVX20View::SelectPlayRegion(int left, int top, int right, int bottom, bool
       }
     }
   }
-  CMainFrame* main = PaneMainFrame();
-  if (CMidiOutput* out = main ? main->GetMidiOutput() : nullptr) {
+  IEditorContext* editor = GetEditor();
+  if (CMidiOutput* out = editor ? editor->GetMidiOutput() : nullptr) {
     out->Stop();
     out->Open();
   }

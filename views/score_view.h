@@ -32,6 +32,7 @@
 #include "views/rubber_band_tracker.h"
 #include "views/score_keys.h"
 #include "views/score_layout.h"
+#include "views/song_context.h"
 
 class CQVX20Doc;
 class CEvent2;
@@ -40,7 +41,7 @@ class QRubberBand;
 class QMouseEvent;
 class QScrollBar;
 
-class CQVX20View : public CView, public IScorePlaybackView, public IBeamDragView {
+class CQVX20View : public CView, public CSongPane, public IScorePlaybackView, public IBeamDragView {
   QVX_DECLARE_CLASS(CQVX20View, CView)
 public:
   static constexpr int kVScrollMax = 400;

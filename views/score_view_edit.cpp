@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "app/child_frame.h"
-#include "app/main_frame.h"
 #include "dialogs/bar_prop_sheet.h"
 #include "dialogs/grace_note_properties.h"
 #include "dialogs/key_signature_dlg.h"
@@ -146,8 +144,8 @@ bool CQVX20View::HandledBySelect(UINT flags, CPoint device) {
 }
 
 std::unique_ptr<CQVXSymbol> CQVX20View::ClonePrototype() {
-  CMainFrame* f = PaneMainFrame();
-  return f ? f->ClonePrototypeSymbol() : nullptr;
+  IEditorContext* editor = GetEditor();
+  return editor ? editor->ClonePrototypeSymbol() : nullptr;
 }
 
 void CQVX20View::SelectOnlyNote(CEvent2& e, int string) {
@@ -466,7 +464,7 @@ void CQVX20View::NoteEffectClick(UINT flags, CPoint device) {
   doc->ClearSymbolSelection();
   if (GetToolKind() == 7) {
     // A mark changes the note itself; no symbol is made.
-    if (CMainFrame* f = PaneMainFrame()) n->ApplyMarkCommand(static_cast<int>(f->GetMarkCommand()), 1);
+    if (IEditorContext* editor = GetEditor()) n->ApplyMarkCommand(static_cast<int>(editor->GetMarkCommand()), 1);
     doc->SelectSymbol(&n->GetFingering(CString()), 0);
     doc->SetModifiedFlag();
     Invalidate();
@@ -603,9 +601,9 @@ void CQVX20View::SelectPlayRange(const CRect& r) {
 // ---- the right button
 
 void CQVX20View::PopupMenu(UINT menu, int index, QPoint screen, bool viewOwned) {
-  CMainFrame* f = PaneMainFrame();
-  if (!f) return;
-  TrackPopupMenu(menu, index, screen, f, viewOwned ? static_cast<CCmdTarget*>(this) : nullptr);
+  IEditorContext* editor = GetEditor();
+  if (!editor) return;
+  TrackPopupMenu(menu, index, screen, editor->GetPopupTarget(), viewOwned ? static_cast<CCmdTarget*>(this) : nullptr);
 }
 
 void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
@@ -660,9 +658,9 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
     // Only the clicked note of the event is marked.
     SelectOnlyNote(*e, string);
     if (GetToolKind() == 7) {
-      if (CMainFrame* f = PaneMainFrame()) {
-        n->ApplyMarkCommand(static_cast<int>(f->GetMarkCommand()), 0);
-        f->PreviewNote(n);
+      if (IEditorContext* editor = GetEditor()) {
+        n->ApplyMarkCommand(static_cast<int>(editor->GetMarkCommand()), 0);
+        editor->PreviewNote(n);
       }
       doc->SetModifiedFlag();
       Invalidate();
@@ -685,8 +683,8 @@ void CQVX20View::OnRButtonDown(UINT flags, CPoint device) {
   if (GetToolKind() == 0) {
     const int tick = m_layout.SnapTickToGrid(m_layout.TickAtPoint(p), GetNoteDuration(), barIndex);
     doc->SetInsertTick(tick);
-    if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget()); frame && bar)
-      frame->SetStatusText(bar->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
+    if (ISongWindow* window = GetSongWindow(); window && bar)
+      window->SetStatusText(bar->FormatPosition(static_cast<std::uint32_t>(std::max(tick, 0))), 1);
     SetCaret(string, tick, m_caretTrack, true);
     const int fret = PickFret(QCursor::pos());
     // The picked fret is taken as it is: no two-digit entry.
@@ -992,7 +990,7 @@ void CQVX20View::DragOverAt(CPoint device) {
     if (track != doc->GetCurrentTrackIndex()) doc->SetCurrentTrack(track);
     if (const CBarInfo2* b = doc->GetBarAt(barIndex)) status = b->FormatPosition(static_cast<std::uint32_t>(std::max(at, 0)));
   }
-  if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget())) frame->SetPaneText(status, 2);
+  if (ISongWindow* window = GetSongWindow()) window->SetStatusText(status, 2);
 }
 
 namespace {

@@ -3,16 +3,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/child_frame.h"
-#include "app/main_frame.h"
 #include "model/document.h"
 #include "model/note.h"
 #include "model/tab_track.h"
-#include "views/pane_support.h"
-#include "views/score_view.h"
 #include "platform/core/data_files.h"
 #include "platform/ui/mouse_loop.h"
 #include "platform/web/help_window.h"
+#include "views/pane_support.h"
+#include "views/score_view.h"
 #include "views/song_printing.h"
 
 // What the key dispatcher needs of this view and of the main frame.
@@ -34,14 +32,14 @@ public:
   void InvalidateAll() override { m_view.Invalidate(); }
   void NudgeSelection(int dx, int dy) override { m_view.NudgeSelectedSymbols(dx, dy); }
   void SendFrameCommand(UINT id) override {
-    if (CMainFrame* f = PaneMainFrame()) f->SendCommand(id);
+    if (IEditorContext* editor = m_view.GetEditor()) editor->SendFrameCommand(id);
   }
   void MarkKey(int key) override {
-    if (CMainFrame* f = PaneMainFrame()) f->OnMarkKey(key);
+    if (IEditorContext* editor = m_view.GetEditor()) editor->OnMarkKey(key);
   }
   int GetNoteDuration() const override { return m_view.GetNoteDuration(); }
   void PlayNote(int note, int velocity) override {
-    if (CMainFrame* f = PaneMainFrame()) f->PlayNote(static_cast<BYTE>(note), static_cast<BYTE>(velocity), 0, -1);
+    if (IEditorContext* editor = m_view.GetEditor()) editor->PlayNote(static_cast<BYTE>(note), static_cast<BYTE>(velocity), 0, -1);
   }
 
 private:
@@ -49,13 +47,13 @@ private:
 };
 
 int CQVX20View::GetToolKind() const {
-  CMainFrame* f = PaneMainFrame();
-  return f ? static_cast<int>(f->GetToolKind()) : 0;
+  IEditorContext* editor = GetEditor();
+  return editor ? static_cast<int>(editor->GetToolKind()) : 0;
 }
 
 int CQVX20View::GetNoteDuration() const {
-  CMainFrame* f = PaneMainFrame();
-  return f ? f->GetNoteDuration() : 120;
+  IEditorContext* editor = GetEditor();
+  return editor ? editor->GetNoteDuration() : 120;
 }
 
 CScoreKeys& CQVX20View::Keys() {
@@ -142,7 +140,7 @@ void CQVX20View::NoteEntryClick(CPoint device, bool shift) {
   bool found = false;
   int index = -1;
   const int tick = ClickedInsertTick(p, track, &found, &index);
-  CChildFrame* frame = dynamic_cast<CChildFrame*>(GetParentFrameTarget());
+  ISongWindow* frame = GetSongWindow();
   if (found) {
     auto* tab = dynamic_cast<CTabTrack*>(doc->GetTrack(track));
     CEvent2* e = tab ? (*tab->GetVoice(voice))[static_cast<std::size_t>(index)].get() : nullptr;

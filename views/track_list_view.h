@@ -3,10 +3,11 @@
 // scrolled with the overview's rows; the current track's number is filled. A double click
 // makes a track current; the context menu offers its settings and tunings.
 #include "platform/ui/view.h"
+#include "views/song_context.h"
 
 class CQVX20Doc;
 
-class CQVX20InfoView : public CView {
+class CQVX20InfoView : public CView, public CSongPane {
   QVX_DECLARE_CLASS(CQVX20InfoView, CView)
 public:
   static constexpr int kRow = 15;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/child_frame.h"
 #include "dialogs/small_dialogs.h"
 #include "model/clip_buffer.h"
 #include "model/document.h"
@@ -348,7 +347,7 @@ void CQVX20TrackView::dragEnterEvent(QDragEnterEvent* e) {
     e->ignore();
     return;
   }
-  if (CChildFrame* f = PaneChildFrame(this)) f->ActivateFrame();
+  if (ISongWindow* window = GetSongWindow()) window->ActivateSongWindow();
   AnswerDrag(e, e->modifiers() & Qt::ControlModifier ? DROPEFFECT_COPY : DROPEFFECT_MOVE);
 }
 

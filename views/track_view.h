@@ -8,11 +8,12 @@
 
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
+#include "views/song_context.h"
 
 class CQVX20Doc;
 class QScrollBar;
 
-class CQVX20TrackView : public CView {
+class CQVX20TrackView : public CView, public CSongPane {
   QVX_DECLARE_CLASS(CQVX20TrackView, CView)
 public:
   static constexpr int kCell = 15;

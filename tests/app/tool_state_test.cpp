@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/tool_state.h"
 #include "res/command_ids.h"
+#include "views/tool_state.h"
 
 TEST(ToolState, NoteLengthTable) {
   // Triplet first (x2/3), then dotted (x3/2), each an integer division truncating.

@@ -140,14 +140,14 @@ TEST_F(SongDialogsTest, NoteLengthControlTakesEffectAndIsKept) {
     box->click();
     s.PressButton(IDCANCEL);
   });
-  RunOptionsSheet(nullptr);
+  RunOptionsSheet(nullptr, {&gLengthControl});
   EXPECT_EQ(gLengthControl, 1);
   EXPECT_EQ(GetProfileInt("Settings", "Length Control", -1), -1);
   OnSheet([&](CPropertySheet& s) {
     qobject_cast<QCheckBox*>(Item(s, 0, CPPageOptions::IDC_LENGTH_CONTROL))->click();
     s.PressButton(IDOK);
   });
-  RunOptionsSheet(nullptr);
+  RunOptionsSheet(nullptr, {&gLengthControl});
   EXPECT_EQ(gLengthControl, 0);
   EXPECT_EQ(GetProfileInt("Settings", "Length Control", -1), 0);
   gLengthControl = 1;

@@ -1,4 +1,4 @@
-#include "app/tool_state.h"
+#include "views/tool_state.h"
 
 #include <atomic>
 
