@@ -17,13 +17,13 @@
 #include <QToolButton>
 
 #include "app/app_song_services.h"
+#include "app/browser_frame.h"
+#include "app/browser_view.h"
 #include "app/child_frame.h"
 #include "app/column_splitter.h"
 #include "app/qvx20_app.h"
 #include "app/tool_symbols.h"
 #include "app/toolbar_art.h"
-#include "dialogs/browser_frame.h"
-#include "dialogs/browser_view.h"
 #include "dialogs/chord_edit_dlg.h"
 #include "dialogs/chord_library_dlg.h"
 #include "dialogs/countdown_timer.h"

@@ -9,13 +9,13 @@
 #include <QMessageBox>
 
 #include "app/app_song_services.h"
+#include "app/browser_frame.h"
+#include "app/browser_view.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/startup_dialog.h"
 #include "app/tip_of_day_dialog.h"
 #include "app/toolbar_art.h"
-#include "dialogs/browser_frame.h"
-#include "dialogs/browser_view.h"
 #include "dialogs/edit_dialogs.h"
 #include "dialogs/midi_settings_page.h"
 #include "midi/midi_output.h"

@@ -7,12 +7,12 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "dialogs/chord_name_dlg.h"
 #include "model/document.h"
 #include "model/track_base.h"
 #include "platform/core/msgbox.h"
-#include "dialogs/chord_name_dlg.h"
 #include "platform/ui/dialog_controls.h"
-#include "views/chord_fret_wnd.h"
+#include "widgets/chord_fret_wnd.h"
 
 namespace {
 constexpr int kTransposeMiddle = 50;

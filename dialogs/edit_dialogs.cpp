@@ -12,8 +12,6 @@
 #include "model/graphic.h"
 #include "model/text_symbol.h"
 #include "platform/ui/resources.h"
-#include "views/fbd_edit_wnd.h"
-#include "views/page_view.h"
 
 namespace {
 QWidget* Parent(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
@@ -36,15 +34,6 @@ void EditDialogs::InstallHooks() {
   CQVXText::SetEditor([](CQVXText& text, CWnd*) {
     CTextBoxDialog dlg(&text, Parent(nullptr));
     dlg.DoModal();
-  });
-  CFbdEditWnd::SetDotLabelRunner([](FbdDot& dot, QWidget* parent, QPoint screen, bool* colorChanged, bool* textChanged) {
-    CDotLabelDlg dlg(parent);
-    dlg.SetDot(&dot);
-    dlg.SetPosition(screen);
-    const bool ok = dlg.DoModal() == IDOK;
-    if (colorChanged) *colorChanged = dlg.m_colorChosen;
-    if (textChanged) *textChanged = dlg.m_textChanged;
-    return ok;
   });
 }
 

@@ -4,7 +4,6 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "app/color_palette.h"
 #include "model/box_shape.h"
 #include "model/ellipse_symbol.h"
 #include "model/fbd_symbol.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
 #include "platform/ui/placement.h"
+#include "widgets/color_palette.h"
 
 // ---- Grace note ----
 

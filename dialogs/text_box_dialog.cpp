@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/color_palette.h"
 #include "model/text_symbol.h"
 #include "platform/gdi/font_names.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
+#include "widgets/color_palette.h"
 
 CTextBoxDialog::CTextBoxDialog(CQVXText* text, QWidget* parent) : CDialog(IDD, parent), m_pText(text) {
   if (!text) return;

@@ -5,7 +5,7 @@
 #include <array>
 #include <map>
 
-#include "views/fretboard_wnd.h"
+#include "widgets/fretboard_wnd.h"
 
 class QPainter;
 

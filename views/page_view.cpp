@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "dialogs/settings_sheets.h"
+#include "dialogs/symbol_dialogs.h"
 #include "model/document.h"
 #include "model/event.h"
 #include "model/fbd_symbol.h"
@@ -471,4 +472,13 @@ void EditDiagramInPlace(CQVXFbdSymbol& diagram, CWnd* parent) {
 void InstallPageViewHooks() {
   InstallTrackLoops();
   CQVXFbdSymbol::SetEditHook(&EditDiagramInPlace);
+  CFbdEditWnd::SetDotLabelRunner([](FbdDot& dot, QWidget* parent, QPoint screen, bool* colorChanged, bool* textChanged) {
+    CDotLabelDlg dlg(parent);
+    dlg.SetDot(&dot);
+    dlg.SetPosition(screen);
+    const bool ok = dlg.DoModal() == IDOK;
+    if (colorChanged) *colorChanged = dlg.m_colorChosen;
+    if (textChanged) *textChanged = dlg.m_textChanged;
+    return ok;
+  });
 }

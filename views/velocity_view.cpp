@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "app/child_frame.h"
 #include "model/document.h"
 #include "model/note.h"
 #include "platform/gdi/dc.h"

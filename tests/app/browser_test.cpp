@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QKeyEvent>
 
+#include "app/browser_frame.h"
+#include "app/browser_view.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
-#include "dialogs/browser_frame.h"
-#include "dialogs/browser_view.h"
 #include "fake_web_engine.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"

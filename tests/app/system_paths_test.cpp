@@ -10,10 +10,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "app/browser_frame.h"
+#include "app/browser_view.h"
 #include "app/main_frame.h"
 #include "app/qvx20_app.h"
-#include "dialogs/browser_frame.h"
-#include "dialogs/browser_view.h"
 #include "dialogs/midi_file_dialogs.h"
 #include "fake_web_engine.h"
 #include "model/document.h"

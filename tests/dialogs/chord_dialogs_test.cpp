@@ -14,7 +14,7 @@
 #include "dialogs/library_info_dlg.h"
 #include "model/chord_text.h"
 #include "platform/ui/resources.h"
-#include "views/chord_fret_wnd.h"
+#include "widgets/chord_fret_wnd.h"
 
 namespace {
 class ChordDialogs : public ::testing::Test {

@@ -2,7 +2,6 @@
 #include <QMouseEvent>
 #include <fstream>
 
-#include "app/color_palette.h"
 #include "dialog_fixture.h"
 #include "dialogs/edit_dialogs.h"
 #include "dialogs/key_signature_dlg.h"
@@ -10,6 +9,7 @@
 #include "model/key_signature.h"
 #include "model/repeat.h"
 #include "platform/ui/dialog_controls.h"
+#include "widgets/color_palette.h"
 
 namespace {
 class KeyAndSmallDialogTest : public DialogTest {

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QSlider>
 
-#include "app/color_palette.h"
 #include "dialog_fixture.h"
 #include "dialogs/edit_dialogs.h"
 #include "dialogs/symbol_dialogs.h"
@@ -17,6 +16,7 @@
 #include "model/text_symbol.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
+#include "widgets/color_palette.h"
 
 namespace {
 using Colors = CSelectColorsDlg;

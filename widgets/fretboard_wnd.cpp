@@ -1,4 +1,4 @@
-#include "views/fretboard_wnd.h"
+#include "widgets/fretboard_wnd.h"
 
 #include <QMouseEvent>
 #include <QPainter>

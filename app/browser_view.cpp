@@ -1,4 +1,4 @@
-#include "dialogs/browser_view.h"
+#include "app/browser_view.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QResizeEvent>
 
+#include "app/browser_frame.h"
 #include "app/qvx20_app.h"
-#include "dialogs/browser_frame.h"
 #include "platform/ui/ui_text.h"
 #include "platform/web/web_browser.h"
 #include "res/command_ids.h"

@@ -2,7 +2,7 @@
 // The chord editor's fretboard: labels the strings of one chord diagram with note names
 // or fingers, and sets the finger of the pressed string from a typed "0"-"4", "T" or "t"
 // (both store the thumb as "T").
-#include "views/fretboard_wnd.h"
+#include "widgets/fretboard_wnd.h"
 
 class CQVXChord;
 

@@ -1,4 +1,4 @@
-#include "app/color_palette.h"
+#include "widgets/color_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "views/chord_fret_wnd.h"
+#include "widgets/chord_fret_wnd.h"
 
 #include <QKeyEvent>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "dialogs/browser_frame.h"
+#include "app/browser_frame.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "app/browser_view.h"
 #include "app/toolbar_art.h"
-#include "dialogs/browser_view.h"
 #include "platform/gdi/font_names.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/toolbar.h"
