@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "model/note.h"
+#include "model/song_file.h"
 #include "model/song_services.h"
 #include "model/tab_track.h"
 
@@ -100,7 +101,8 @@ void CQVX20Doc::ImportMidiEvents(const std::vector<CMidiFileEvent>& events) {
     else tracks.back().notes.insert(tracks.back().notes.end(), t.notes.begin(), t.notes.end());
   }
 
-  SetTempo(BpmOf(songTempo));
+  // The song's tempo within the range a song file keeps, so the song saves as it plays.
+  SetTempo(std::clamp(BpmOf(songTempo), kMinTempo, kMaxTempo));
   m_tempoChanges.clear();
   std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [tick, us] : tempos) {

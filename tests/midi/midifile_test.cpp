@@ -11,7 +11,9 @@
 #include "midi/qvx_midi.h"
 #include "model/document.h"
 #include "model/note.h"
+#include "model/song_file.h"
 #include "model/tab_track.h"
+#include "platform/core/archive.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -519,4 +521,34 @@ TEST_F(MidiFileTest, ImportOfNotesFarApartFillsEveryBarBetween) {
       EXPECT_GT(bar.CountEvents(t, 0), 0) << b;
     }
   }
+}
+
+TEST_F(MidiFileTest, AnImportedSongSavedAndReadAgainSavesTheSameBytes) {
+  // A file whose tempo (10176 microseconds a quarter) is far above what a song keeps.
+  CMidifile control;
+  std::vector<CMidiFileEvent> events;
+  ASSERT_TRUE(ReadMidiFile(Fixture("import_round_trip.mid"), control, events));
+  PairNoteOffs(events);
+  CQVX20Doc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  doc.ImportMidiEvents(events);
+  // Laid out, as its song window does.
+  doc.EnsureLayout();
+  doc.LayoutStavesAndPages(1, 1);
+  CArchive first;
+  doc.Serialize(first);
+  CQVX20Doc again;
+  {
+    CArchive in(first.GetBuffer());
+    again.Serialize(in);
+  }
+  CArchive second;
+  again.Serialize(second);
+  const auto& a = first.GetBuffer();
+  const auto& b = second.GetBuffer();
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_EQ(at, a.size()) << "first difference at " << at;
+  EXPECT_FLOAT_EQ(doc.GetTempo(), kMaxTempo);
 }
