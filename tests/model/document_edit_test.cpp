@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 #include <unistd.h>
 
@@ -663,4 +664,41 @@ TEST_F(DocumentEditTest, ADropReachingFarPastTheSongAddsTheBarsItNeedsAndFillsTh
     ASSERT_GE(first, 0) << bar;
     EXPECT_EQ(voice[static_cast<std::size_t>(first)]->GetStartTick(), bb.GetStartTick()) << bar;
   }
+}
+
+TEST_F(DocumentEditTest, ADropReplacingAnEventBegunInAnEarlierBarRefillsThatBar) {
+  // A drop at tick 600 replaces an event that began in the bar before; that bar is refilled
+  // with rests as reading the saved song would refill it.
+  std::ifstream in(std::string(QVX_TEST_DATA_DIR) + "/qvx_data_round_trip.bin", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  CCapturingMessageBox boxes;
+  CQVX20Doc song;
+  ASSERT_TRUE(song.OnNewDocument());
+  while (song.GetBarCount() < 4) song.AppendMeasure(-1);
+  song.OnTrackAdd();
+  song.SetCurrentTrack(0);
+  CDropData drop;
+  drop.SetData(CQVX20Doc::GetDataFormat(), bytes);
+  for (int tick : {0, 600}) {
+    song.SetInsertTick(tick);
+    song.PasteData(&drop);
+  }
+  song.EnsureLayout();
+  song.LayoutStavesAndPages(1, 1);
+  CArchive first;
+  song.Serialize(first);
+  CQVX20Doc again;
+  {
+    CArchive back(first.GetBuffer());
+    again.Serialize(back);
+  }
+  CArchive second;
+  again.Serialize(second);
+  const auto& a = first.GetBuffer();
+  const auto& b = second.GetBuffer();
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_EQ(at, a.size()) << "first difference at " << at;
 }
