@@ -342,7 +342,7 @@ int CBarInfo2::Write(CArchive& ar) const {
 }
 
 int CBarInfo2::Read(CArchive& ar) {
-  m_start = ar.ReadU32();
+  m_start = std::min(ar.ReadU32(), kMaxReadStartTick);
   m_length = ar.ReadU16();
   m_numerator = ar.ReadU8();
   m_denominator = ar.ReadU8();
@@ -364,7 +364,7 @@ int CBarInfo2::Read(CArchive& ar) {
 }
 
 int CBarInfo2::ReadOld(CArchive& ar) {
-  m_start = ar.ReadU32();
+  m_start = std::min(ar.ReadU32(), kMaxReadStartTick);
   m_length = ar.ReadU16();
   ar.ReadBytes(2 + 2 + 4 + 8);
   m_numerator = static_cast<std::uint8_t>(ar.ReadU16());

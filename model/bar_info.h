@@ -58,6 +58,9 @@ public:
   static constexpr int kLeadSpace = 200;
   static constexpr int kMaxSymbols = 255;  // the record's count is one byte
   static constexpr int kTrailingBytes = 16;
+  // The latest start a bar read from a file keeps (over two million quarter notes), so that
+  // tick arithmetic of the compile and the layout stays in range.
+  static constexpr std::uint32_t kMaxReadStartTick = 1u << 30;
   static constexpr int kOldRecordSize = 44;
   static constexpr int kEditedVoices = 2;  // bar operations work on voices 0 and 1
 

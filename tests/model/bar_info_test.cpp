@@ -124,6 +124,17 @@ TEST(Bar, NewBarRecordIs38Bytes) {
   EXPECT_EQ(read.GetTimeSignatureWidth(), 400);
 }
 
+TEST(Bar, AStartBeyondWhatASongHoldsIsBroughtBackWhenRead) {
+  for (std::uint32_t start : {0x80000000u, 0xFFFFFFFFu, 0x40000001u}) {
+    std::vector<std::uint8_t> bytes = kNewBar;
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(start >> (8 * i));
+    CBarInfo2 bar;
+    CArchive in(bytes);
+    bar.Read(in);
+    EXPECT_EQ(bar.GetStartTick(), CBarInfo2::kMaxReadStartTick) << start;
+  }
+}
+
 TEST(Bar, FullRecordRoundTripsAndKeepsTheUpperBitsOfItsWords) {
   CBarInfo2 bar;
   bar.SetBarlines(0xABCD0000);
