@@ -36,7 +36,7 @@ public:
   int m_mode = 0;
 };
 
-// What the page view asks of the program's editing tools: the main frame's by default.
+// What the page view asks of the program's editing tools: its editor's by default.
 class CPageViewTools {
 public:
   virtual ~CPageViewTools() = default;
@@ -193,7 +193,7 @@ private:
   bool m_inScrollUpdate = false;
 };
 
-// Opens one more page window on the song in the main frame; null when it could not be made.
+// Opens one more page window on the song in the editor's frame; null when it could not be made.
 CQVX20PageFrame* OpenPageView(CQVX20Doc* doc, IEditorContext* editor);
 // Installs the fretboard diagram's in-place editor hook and the tracking loops.
 void InstallPageViewHooks();

@@ -132,9 +132,9 @@ public:
 
   // Keys and the note-entry tool.
   CScoreKeys& Keys();
-  // The main frame's tool kind (0 note entry, 1 select, ...).
+  // The editor's tool kind (0 note entry, 1 select, ...).
   int GetToolKind() const;
-  // The main frame's note length in ticks (a quarter without a main frame).
+  // The editor's note length in ticks (a quarter without an editor).
   int GetNoteDuration() const;
   // dx ticks, dy strings, on every selected symbol and event.
   void NudgeSelectedSymbols(int dx, int dy);

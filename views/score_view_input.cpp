@@ -13,7 +13,7 @@
 #include "views/score_view.h"
 #include "views/song_printing.h"
 
-// What the key dispatcher needs of this view and of the main frame.
+// What the key dispatcher needs of this view and of its editor.
 class CQVX20View::KeyHost : public IScoreKeyHost {
 public:
   explicit KeyHost(CQVX20View& view) : m_view(view) {}
