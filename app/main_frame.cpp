@@ -33,7 +33,7 @@
 #include "midi/midi_output.h"
 #include "model/document.h"
 #include "model/note.h"
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
 #include "platform/ui/action_cmd_ui.h"

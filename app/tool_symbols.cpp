@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "model/bend_symbol.h"
-#include "model/crescendo.h"
-#include "model/slide_symbol.h"
-#include "model/slur_symbol.h"
-#include "model/symbol.h"
-#include "model/text_symbol.h"
+#include "model/symbols/bend_symbol.h"
+#include "model/symbols/crescendo.h"
+#include "model/symbols/slide_symbol.h"
+#include "model/symbols/slur_symbol.h"
+#include "model/symbols/symbol.h"
+#include "model/symbols/text_symbol.h"
 
 std::uint8_t ToolSymbolType(const CString& className) {
   static const struct {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "model/document.h"
-#include "model/tab_track.h"
-#include "model/page.h"
 #include "model/page_drawing.h"
+#include "model/pages/page.h"
+#include "model/tab_track.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/music_font.h"
 #include "platform/gdi/painter_device.h"

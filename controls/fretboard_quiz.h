@@ -15,7 +15,7 @@
 #include "controls/ole_control.h"
 #include "controls/property_frame.h"
 #include "controls/scale_note.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/messages.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "model/music_theory.h"
+#include "model/theory/music_theory.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/music_font.h"
 #include "platform/gdi/painter_device.h"

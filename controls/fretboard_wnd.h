@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/scale_note.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/geometry.h"
 #include "platform/core/messages.h"
 

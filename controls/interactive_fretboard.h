@@ -12,7 +12,7 @@
 
 #include "controls/music_scale.h"
 #include "controls/ole_control.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/messages.h"
 
 class QDialog;

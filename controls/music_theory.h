@@ -1,7 +1,7 @@
 #pragma once
 // The module's note-name theory: the shared spelling table, and its own interval naming
 // (always upward, two arguments), which names every step of the module's scales.
-#include "model/music_theory.h"
+#include "model/theory/music_theory.h"
 
 namespace qvxtools {
 

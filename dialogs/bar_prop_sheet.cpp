@@ -7,7 +7,7 @@
 
 #include "dialogs/edit_dialog_art.h"
 #include "model/bar_info.h"
-#include "model/bracket_graphic.h"
+#include "model/symbols/bracket_graphic.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/resources.h"
 

@@ -3,7 +3,7 @@
 // filled from a bend curve, drawn with the mouse and turned back into points.
 #include <vector>
 
-#include "model/bend_curve.h"
+#include "model/theory/bend_curve.h"
 
 class CBendTable {
 public:

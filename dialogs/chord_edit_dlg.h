@@ -2,7 +2,7 @@
 // The chord edit dialog: a working copy of a chord edited on a fretboard, with its name,
 // family, fingering style and base fret; the caller's chord changes only on Accept.
 #include "model/chord.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/ui/dialog.h"
 
 class CChordFretWnd;

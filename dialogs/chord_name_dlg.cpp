@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "model/chord_text.h"
+#include "model/symbols/chord_text.h"
 #include "platform/gdi/font_names.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/ui/dialog_controls.h"

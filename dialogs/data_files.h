@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/bytestring.h"
 
 constexpr const char* kAltTuningsFile = "alt.tun";

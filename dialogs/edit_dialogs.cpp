@@ -8,9 +8,9 @@
 #include "dialogs/small_dialogs.h"
 #include "dialogs/symbol_dialogs.h"
 #include "dialogs/text_box_dialog.h"
-#include "model/bend_symbol.h"
-#include "model/graphic.h"
-#include "model/text_symbol.h"
+#include "model/symbols/bend_symbol.h"
+#include "model/symbols/graphic.h"
+#include "model/symbols/text_symbol.h"
 #include "platform/ui/resources.h"
 
 namespace {

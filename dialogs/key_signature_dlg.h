@@ -1,7 +1,7 @@
 #pragma once
 // Choosing a key signature by its sharps or flats, with a staff preview; and the popup of
 // fret numbers 0-24 that opens under the pointer.
-#include "model/key_signature.h"
+#include "model/theory/key_signature.h"
 #include "platform/ui/dialog.h"
 
 class CKeySignatureDlg : public CDialog {

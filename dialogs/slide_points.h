@@ -4,7 +4,7 @@
 // levels snap to five steps.
 #include <vector>
 
-#include "model/bend_curve.h"
+#include "model/theory/bend_curve.h"
 #include "platform/core/geometry.h"
 
 class CSlidePoints {

@@ -4,12 +4,12 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "model/box_shape.h"
-#include "model/ellipse_symbol.h"
-#include "model/fbd_symbol.h"
-#include "model/line_symbol.h"
-#include "model/rectangle_symbol.h"
-#include "model/shape_pen.h"
+#include "model/symbols/box_shape.h"
+#include "model/symbols/ellipse_symbol.h"
+#include "model/symbols/fbd_symbol.h"
+#include "model/symbols/line_symbol.h"
+#include "model/symbols/rectangle_symbol.h"
+#include "model/symbols/shape_pen.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"

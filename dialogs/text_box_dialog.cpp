@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "model/text_symbol.h"
+#include "model/symbols/text_symbol.h"
 #include "platform/gdi/font_names.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog_buttons.h"

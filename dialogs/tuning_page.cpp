@@ -4,8 +4,8 @@
 
 #include "dialogs/data_files.h"
 #include "model/document.h"
-#include "model/music_theory.h"
 #include "model/tab_track.h"
+#include "model/theory/music_theory.h"
 #include "platform/core/data_files.h"
 #include "platform/core/msgbox.h"
 #include "platform/ui/dialog_controls.h"

@@ -4,7 +4,7 @@
 // alternative tunings of "alt.tun".
 #include <vector>
 
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/ui/property_sheet.h"
 
 class CQVX20Doc;

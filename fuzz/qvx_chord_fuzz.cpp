@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_support.h"
 #include "model/chord.h"
 #include "model/document.h"
-#include "model/page.h"
+#include "model/pages/page.h"
 #include "platform/core/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

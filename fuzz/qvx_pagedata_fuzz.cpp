@@ -3,8 +3,8 @@
 // saved and read again.
 #include "fuzz/fuzz_support.h"
 #include "model/document.h"
-#include "model/page.h"
-#include "model/page_data.h"
+#include "model/pages/page.h"
+#include "model/pages/page_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetUpProcess();

@@ -4,14 +4,14 @@
 
 #include "midi/play_order.h"
 #include "model/bar_info.h"
-#include "model/bend_curve.h"
 #include "model/document.h"
 #include "model/event.h"
 #include "model/midi_file_event.h"
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "model/tempo_change.h"
-#include "model/tuning.h"
+#include "model/theory/bend_curve.h"
+#include "model/theory/tuning.h"
 
 namespace {
 constexpr int kChannelCount = 16;

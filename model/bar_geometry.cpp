@@ -1,8 +1,8 @@
 #include "model/bar_geometry.h"
 
 #include "model/bar_info.h"
-#include "model/key_signature.h"
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
+#include "model/theory/key_signature.h"
 
 CBarGeometry CBarGeometry::Of(const CBarInfo2& bar, int barIndex, int x, int y, float scale, BOOL keyChange,
                               CDC* keyDC, bool measureKey) {

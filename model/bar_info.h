@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "model/event.h"
-#include "model/symbol.h"
-#include "model/symbol_list.h"
+#include "model/symbols/symbol.h"
+#include "model/symbols/symbol_list.h"
 #include "platform/core/bytestring.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"

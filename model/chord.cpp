@@ -8,8 +8,8 @@
 #include "model/event.h"
 #include "model/note.h"
 #include "model/note_preview.h"
+#include "model/theory/tuning.h"
 #include "model/track_base.h"
-#include "model/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 

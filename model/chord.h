@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/graphic.h"
+#include "model/symbols/graphic.h"
 #include "platform/core/bytestring.h"
 
 class CEvent2;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/chord.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/bytestring.h"
 
 class CArchive;

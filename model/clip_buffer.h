@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/event.h"
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
 #include "platform/core/object.h"
 
 class CClipBuffer : public CObject {

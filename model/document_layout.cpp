@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "model/document.h"
-#include "model/page_layout.h"
+#include "model/pages/page_layout.h"
 
 namespace {
 CPageLayout LayoutOf(CQVX20Doc& doc) { return CPageLayout(doc.GetStaves(), doc.GetPages(), &doc, &doc); }

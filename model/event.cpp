@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "model/bend_curve.h"
-#include "model/bend_symbol.h"
-#include "model/chord_text.h"
-#include "model/key_signature.h"
 #include "model/note.h"
-#include "model/slide_symbol.h"
-#include "model/tuning.h"
+#include "model/symbols/bend_symbol.h"
+#include "model/symbols/chord_text.h"
+#include "model/symbols/slide_symbol.h"
+#include "model/theory/bend_curve.h"
+#include "model/theory/key_signature.h"
+#include "model/theory/tuning.h"
 #include "platform/core/archive.h"
 
 CEvent2::CEvent2() {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "model/beam_group.h"
-#include "model/duration_word.h"
-#include "model/symbol.h"
-#include "model/symbol_list.h"
-#include "model/tab_stem.h"
+#include "model/symbols/symbol.h"
+#include "model/symbols/symbol_list.h"
+#include "model/theory/duration_word.h"
+#include "model/theory/tab_stem.h"
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"

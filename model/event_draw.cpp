@@ -6,8 +6,8 @@
 #include "model/event.h"
 #include "model/note.h"
 #include "model/tab_track.h"
+#include "model/theory/tuning.h"
 #include "model/track_fonts.h"
-#include "model/tuning.h"
 #include "platform/gdi/dc.h"
 
 namespace {

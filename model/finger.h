@@ -4,7 +4,7 @@
 // are in no symbol list and deleting one only hides it.
 #include <cstdint>
 
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
 
 class CQVXFinger : public CQVXSymbol {
   QVX_DECLARE_CLASS(CQVXFinger, CQVXSymbol)

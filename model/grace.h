@@ -3,7 +3,7 @@
 // with an optional stem.
 #include <cstdint>
 
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
 
 class CQVXGrace : public CQVXSymbol {
   QVX_DECLARE_CLASS(CQVXGrace, CQVXSymbol)

@@ -6,9 +6,9 @@
 
 #include "model/bar_info.h"
 #include "model/document.h"
-#include "model/key_signature.h"
-#include "model/music_theory.h"
-#include "model/tuning.h"
+#include "model/theory/key_signature.h"
+#include "model/theory/music_theory.h"
+#include "model/theory/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 
@@ -432,38 +432,6 @@ void CNote2::DrawNotationHead(const CPoint* pos, const float*, CDC* dc, const CS
     dc->TextOut(x - 150, y, std::string_view(&c, 1));
   }
   if (colored) dc->SetTextColor(old);
-}
-
-void CNote2::DrawPianoRollCell(int x, int y, const float* tickScale, CDC* dc, std::uint8_t openNote) {
-  if (!dc || !tickScale) return;
-  const float k = *tickScale;
-  const int o = TruncToInt(static_cast<double>(m_timeOffset) * k);
-  m_rollBox = CRect(x + o, y - 20, x + o + TruncToInt(static_cast<double>(m_duration) * k), y - 190);
-  m_rollScale = k;
-  if (m_selected) {
-    CBrush blue;
-    blue.CreateSolidBrush(0xFF0000);
-    CBrush* old = dc->SelectObject(&blue);
-    dc->Rectangle(m_rollBox);
-    dc->SelectObject(old);
-  } else {
-    dc->Rectangle(m_rollBox);
-  }
-  m_fretText = FormatFret(openNote);
-  dc->TextOut(m_rollBox.left + 30, y + 10, m_fretText);
-}
-
-void CNote2::DrawPianoRollBar(CDC* dc, COLORREF fill, BOOL recomputeWidth) {
-  if (!dc) return;
-  if (recomputeWidth) m_rollBox.right = m_rollBox.left + TruncToInt(static_cast<double>(m_duration) * m_rollScale);
-  CBrush brush;
-  brush.CreateSolidBrush(fill);
-  CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->Rectangle(m_rollBox);
-  dc->SelectObject(oldBrush);
-  if (oldPen) dc->SelectObject(oldPen);
-  dc->TextOut(m_rollBox.left + 30, m_rollBox.top + 30, m_fretText);
 }
 
 int CNote2::Write(CArchive& ar) const {

@@ -5,12 +5,12 @@
 // the pitch minus the open note of the string in the track's tuning.
 #include <cstdint>
 
-#include "model/bend_curve.h"
 #include "model/event.h"
 #include "model/finger.h"
 #include "model/note_preview.h"
-#include "model/symbol.h"
-#include "model/symbol_list.h"
+#include "model/symbols/symbol.h"
+#include "model/symbols/symbol_list.h"
+#include "model/theory/bend_curve.h"
 #include "platform/core/bytestring.h"
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"

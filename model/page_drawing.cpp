@@ -1,8 +1,8 @@
 #include "model/page_drawing.h"
 
 #include "model/document.h"
-#include "model/page.h"
-#include "model/symbol.h"
+#include "model/pages/page.h"
+#include "model/symbols/symbol.h"
 #include "platform/core/bytestring.h"
 #include "platform/gdi/dc.h"
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "model/bar_info.h"
-#include "model/key_signature.h"
 #include "model/midi_file_event.h"
-#include "model/page.h"
+#include "model/pages/page.h"
+#include "model/pages/stave.h"
 #include "model/repeat.h"
-#include "model/stave.h"
+#include "model/symbols/text_symbol.h"
 #include "model/tempo_change.h"
-#include "model/text_symbol.h"
+#include "model/theory/key_signature.h"
 #include "model/track_base.h"
 #include "platform/core/bytestring.h"
 #include "platform/core/geometry.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "model/event.h"
+#include "model/theory/tuning.h"
 #include "model/track_base.h"
-#include "model/tuning.h"
 #include "platform/gdi/gdi_objects.h"
 
 class CBarInfo2;

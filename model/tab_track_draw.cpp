@@ -5,8 +5,8 @@
 
 #include "model/bar_geometry.h"
 #include "model/bar_info.h"
-#include "model/key_signature.h"
 #include "model/tab_track.h"
+#include "model/theory/key_signature.h"
 #include "model/track_fonts.h"
 #include "model/track_host.h"
 #include "platform/gdi/dc.h"

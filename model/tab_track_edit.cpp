@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "model/bar_info.h"
-#include "model/duration_word.h"
 #include "model/note.h"
 #include "model/tab_track.h"
+#include "model/theory/duration_word.h"
 #include "model/track_host.h"
 #include "platform/core/msgbox.h"
 

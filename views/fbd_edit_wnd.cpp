@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "model/document.h"
-#include "model/fbd_symbol.h"
-#include "model/layer_symbols.h"
-#include "model/page.h"
+#include "model/pages/page.h"
+#include "model/symbols/fbd_symbol.h"
+#include "model/symbols/layer_symbols.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/page_view.h"

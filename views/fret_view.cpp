@@ -11,10 +11,10 @@
 
 #include "model/document.h"
 #include "model/event.h"
-#include "model/key_signature.h"
-#include "model/music_theory.h"
 #include "model/note.h"
 #include "model/tab_track.h"
+#include "model/theory/key_signature.h"
+#include "model/theory/music_theory.h"
 #include "platform/core/msgbox.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/rect_tracker.h"
+#include "model/symbols/rect_tracker.h"
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
 #include "views/song_context.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "model/rect_tracker.h"
+#include "model/symbols/rect_tracker.h"
 
 class CRubberBandTracker : public CRectTracker {
 public:

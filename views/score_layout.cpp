@@ -5,9 +5,9 @@
 
 #include "model/bar_geometry.h"
 #include "model/bar_info.h"
-#include "model/key_signature.h"
-#include "model/page_layout_host.h"
+#include "model/pages/page_layout_host.h"
 #include "model/tab_track.h"
+#include "model/theory/key_signature.h"
 #include "model/track_base.h"
 #include "platform/gdi/dc.h"
 

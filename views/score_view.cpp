@@ -13,10 +13,10 @@
 
 #include "midi/midi_output.h"
 #include "model/document.h"
-#include "model/key_signature.h"
 #include "model/note.h"
 #include "model/repeat.h"
 #include "model/tab_track.h"
+#include "model/theory/key_signature.h"
 #include "platform/gdi/dc.h"
 #include "views/fret_view.h"
 #include "views/pane_support.h"

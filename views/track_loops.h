@@ -1,8 +1,8 @@
 #pragma once
 // The window layer's tracking loops for the model's rectangle trackers and line-end
 // trackers: modal mouse loops on the window that draw the moving frame or line inverted.
-#include "model/line_end_tracker.h"
-#include "model/rect_tracker.h"
+#include "model/symbols/line_end_tracker.h"
+#include "model/symbols/rect_tracker.h"
 
 class CWindowTrackLoops : public IRectTrackLoop, public ILineEndTrackLoop {
 public:

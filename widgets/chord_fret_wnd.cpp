@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/chord.h"
-#include "model/music_theory.h"
+#include "model/theory/music_theory.h"
 
 CChordFretWnd::CChordFretWnd(QWidget* parent) : CFretboardWnd(parent) {}
 

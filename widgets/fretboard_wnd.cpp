@@ -7,7 +7,7 @@
 
 #include "platform/ui/mouse_loop.h"
 
-#include "model/music_theory.h"
+#include "model/theory/music_theory.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/painter_device.h"

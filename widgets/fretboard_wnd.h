@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/bytestring.h"
 #include "platform/core/types.h"
 

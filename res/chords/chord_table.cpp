@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "model/music_theory.h"
-#include "model/tuning.h"
+#include "model/theory/music_theory.h"
+#include "model/theory/tuning.h"
 
 namespace chord_table {
 namespace {

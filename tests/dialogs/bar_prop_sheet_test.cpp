@@ -4,7 +4,7 @@
 #include "dialog_fixture.h"
 #include "dialogs/bar_prop_sheet.h"
 #include "model/bar_info.h"
-#include "model/bracket_graphic.h"
+#include "model/symbols/bracket_graphic.h"
 #include "platform/ui/dialog_buttons.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "dialogs/chord_library_wnd.h"
 #include "dialogs/chord_name_dlg.h"
 #include "dialogs/library_info_dlg.h"
-#include "model/chord_text.h"
+#include "model/symbols/chord_text.h"
 #include "platform/ui/resources.h"
 #include "widgets/chord_fret_wnd.h"
 

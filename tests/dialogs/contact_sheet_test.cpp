@@ -15,8 +15,8 @@
 #include "dialogs/text_box_dialog.h"
 #include "model/bar_info.h"
 #include "model/note.h"
-#include "model/rectangle_symbol.h"
-#include "model/text_symbol.h"
+#include "model/symbols/rectangle_symbol.h"
+#include "model/symbols/text_symbol.h"
 #include "platform/gdi/music_font.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "dialogs/edit_dialogs.h"
 #include "dialogs/key_signature_dlg.h"
 #include "dialogs/small_dialogs.h"
-#include "model/key_signature.h"
 #include "model/repeat.h"
+#include "model/theory/key_signature.h"
 #include "platform/ui/dialog_controls.h"
 #include "widgets/color_palette.h"
 

@@ -3,8 +3,8 @@
 #include "dialog_fixture.h"
 #include "dialogs/edit_dialogs.h"
 #include "dialogs/grace_note_properties.h"
-#include "model/bend_symbol.h"
 #include "model/note.h"
+#include "model/symbols/bend_symbol.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/dialog_controls.h"
 

@@ -1,4 +1,4 @@
-#include "model/bend_curve.h"
+#include "model/theory/bend_curve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/bend_symbol.h"
+#include "model/symbols/bend_symbol.h"
 
 #include <gtest/gtest.h>
 

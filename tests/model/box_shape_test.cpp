@@ -1,9 +1,9 @@
-#include "model/box_shape.h"
+#include "model/symbols/box_shape.h"
 
 #include <gtest/gtest.h>
 
-#include "model/ellipse_symbol.h"
-#include "model/rectangle_symbol.h"
+#include "model/symbols/ellipse_symbol.h"
+#include "model/symbols/rectangle_symbol.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
 

@@ -1,4 +1,4 @@
-#include "model/bracket_graphic.h"
+#include "model/symbols/bracket_graphic.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "model/note.h"
 #include "model/note_preview.h"
 #include "model/tab_track.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
 #include "symbol_recorder.h"

@@ -1,4 +1,4 @@
-#include "model/chord_text.h"
+#include "model/symbols/chord_text.h"
 
 #include <gtest/gtest.h>
 

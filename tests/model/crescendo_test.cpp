@@ -1,4 +1,4 @@
-#include "model/crescendo.h"
+#include "model/symbols/crescendo.h"
 
 #include <gtest/gtest.h>
 

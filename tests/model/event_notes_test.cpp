@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "model/bar_info.h"
-#include "model/chord_text.h"
 #include "model/event.h"
 #include "model/note.h"
-#include "model/tuning.h"
+#include "model/symbols/chord_text.h"
+#include "model/theory/tuning.h"
 #include "platform/core/archive.h"
 
 namespace {

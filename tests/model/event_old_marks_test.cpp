@@ -1,10 +1,10 @@
 // Older event records bring their bends and slides as marks on the notes.
 #include <gtest/gtest.h>
 
-#include "model/bend_symbol.h"
 #include "model/event.h"
 #include "model/note.h"
-#include "model/slide_symbol.h"
+#include "model/symbols/bend_symbol.h"
+#include "model/symbols/slide_symbol.h"
 #include "platform/core/archive.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "model/fbd_symbol.h"
+#include "model/symbols/fbd_symbol.h"
 
 #include <gtest/gtest.h>
 
 #include "model/chord.h"
 #include "model/document.h"
-#include "model/layer_symbols.h"
-#include "model/page.h"
+#include "model/pages/page.h"
+#include "model/symbols/layer_symbols.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
 #include "symbol_recorder.h"

@@ -1,4 +1,4 @@
-#include "model/freehand_graphic.h"
+#include "model/symbols/freehand_graphic.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "model/event.h"
 #include "model/note.h"
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 #include "recorded_texts.h"

@@ -1,10 +1,10 @@
-#include "model/graphic.h"
+#include "model/symbols/graphic.h"
 
 #include <gtest/gtest.h>
 
-#include "model/ellipse_symbol.h"
-#include "model/line_symbol.h"
-#include "model/rectangle_symbol.h"
+#include "model/symbols/ellipse_symbol.h"
+#include "model/symbols/line_symbol.h"
+#include "model/symbols/rectangle_symbol.h"
 
 TEST(Graphic, FactoryMakesTheShapeClasses) {
   const struct {

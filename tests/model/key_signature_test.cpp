@@ -1,4 +1,4 @@
-#include "model/key_signature.h"
+#include "model/theory/key_signature.h"
 
 #include <gtest/gtest.h>
 

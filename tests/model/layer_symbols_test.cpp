@@ -1,4 +1,4 @@
-#include "model/layer_symbols.h"
+#include "model/symbols/layer_symbols.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "model/bar_info.h"
-#include "model/key_signature.h"
 #include "model/note.h"
-#include "model/page.h"
-#include "model/page_layout.h"
-#include "model/page_layout_host.h"
-#include "model/stave.h"
+#include "model/pages/page.h"
+#include "model/pages/page_layout.h"
+#include "model/pages/page_layout_host.h"
+#include "model/pages/stave.h"
 #include "model/tab_track.h"
+#include "model/theory/key_signature.h"
 #include "model/track_host.h"
 
 class LayoutSong : public CPageLayoutHost, public CBarContext, public CTrackHost {

@@ -1,4 +1,4 @@
-#include "model/line_end_tracker.h"
+#include "model/symbols/line_end_tracker.h"
 
 #include <gtest/gtest.h>
 

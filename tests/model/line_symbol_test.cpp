@@ -1,10 +1,10 @@
-#include "model/line_symbol.h"
+#include "model/symbols/line_symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "model/line_end_tracker.h"
+#include "model/symbols/line_end_tracker.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
 

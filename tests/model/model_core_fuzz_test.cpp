@@ -8,8 +8,8 @@
 #include "model/bar_info.h"
 #include "model/event.h"
 #include "model/note.h"
-#include "model/symbol_list.h"
-#include "model/tab_stem.h"
+#include "model/symbols/symbol_list.h"
+#include "model/theory/tab_stem.h"
 #include "platform/core/archive.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/music_symbol.h"
+#include "model/symbols/music_symbol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/music_theory.h"
+#include "model/theory/music_theory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "model/event.h"
-#include "model/page.h"
-#include "model/page_data.h"
-#include "model/rectangle_symbol.h"
-#include "model/text_symbol.h"
+#include "model/pages/page.h"
+#include "model/pages/page_data.h"
+#include "model/symbols/rectangle_symbol.h"
+#include "model/symbols/text_symbol.h"
 #include "platform/core/archive.h"
 
 namespace {

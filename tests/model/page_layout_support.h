@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "model/page_layout_host.h"
-#include "model/stave.h"
+#include "model/pages/page_layout_host.h"
+#include "model/pages/stave.h"
 
 class FakeLayoutHost : public CPageLayoutHost {
 public:

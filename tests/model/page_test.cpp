@@ -1,9 +1,9 @@
-#include "model/page.h"
+#include "model/pages/page.h"
 
 #include <gtest/gtest.h>
 
-#include "model/crescendo.h"
-#include "model/text_symbol.h"
+#include "model/symbols/crescendo.h"
+#include "model/symbols/text_symbol.h"
 #include "page_layout_support.h"
 #include "platform/core/archive.h"
 #include "symbol_recorder.h"

@@ -1,4 +1,4 @@
-#include "model/rect_tracker.h"
+#include "model/symbols/rect_tracker.h"
 
 #include <gtest/gtest.h>
 

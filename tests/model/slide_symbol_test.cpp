@@ -1,4 +1,4 @@
-#include "model/slide_symbol.h"
+#include "model/symbols/slide_symbol.h"
 
 #include <gtest/gtest.h>
 

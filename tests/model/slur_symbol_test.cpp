@@ -1,4 +1,4 @@
-#include "model/slur_symbol.h"
+#include "model/symbols/slur_symbol.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "model/document.h"
-#include "model/fbd_symbol.h"
-#include "model/song_file.h"
 #include "model/note.h"
+#include "model/song_file.h"
 #include "model/song_services.h"
-#include "model/symbol.h"
+#include "model/symbols/fbd_symbol.h"
+#include "model/symbols/symbol.h"
 #include "model/tab_track.h"
 #include "platform/core/archive.h"
 #include "platform/core/msgbox.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/key_signature.h"
+#include "model/theory/key_signature.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
 #include "track_support.h"

@@ -1,12 +1,12 @@
-#include "model/stave.h"
+#include "model/pages/stave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "model/page.h"
 #include "layout_song_support.h"
+#include "model/pages/page.h"
 #include "page_layout_support.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"

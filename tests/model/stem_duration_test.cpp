@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/duration_word.h"
-#include "model/tab_stem.h"
+#include "model/theory/duration_word.h"
+#include "model/theory/tab_stem.h"
 #include "platform/core/archive.h"
 
 TEST(TabStem, AnchorAndLengthAreLimitedToTheirFields) {

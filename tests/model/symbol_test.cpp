@@ -1,10 +1,10 @@
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include "draw_log_support.h"
 #include "model/bar_info.h"
-#include "model/symbol_list.h"
+#include "model/symbols/symbol_list.h"
 #include "platform/core/archive.h"
 
 namespace {

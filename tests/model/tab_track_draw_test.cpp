@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/key_signature.h"
 #include "model/note.h"
+#include "model/theory/key_signature.h"
 #include "platform/gdi/recording_dc.h"
 #include "track_support.h"
 

@@ -1,11 +1,11 @@
-#include "model/text_symbol.h"
+#include "model/symbols/text_symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "model/bar_info.h"
-#include "model/symbol_list.h"
+#include "model/symbols/symbol_list.h"
 #include "platform/core/archive.h"
 #include "platform/core/profile.h"
 #include "symbol_recorder.h"

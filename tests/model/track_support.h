@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/bar_info.h"
-#include "model/key_signature.h"
 #include "model/note.h"
 #include "model/tab_track.h"
+#include "model/theory/key_signature.h"
 #include "model/track_host.h"
 #include "platform/gdi/recording_dc.h"
 

@@ -1,4 +1,4 @@
-#include "model/tuning.h"
+#include "model/theory/tuning.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QImage>
 
-#include "model/key_signature.h"
-#include "model/slur_symbol.h"
 #include "model/bar_geometry.h"
+#include "model/symbols/slur_symbol.h"
+#include "model/theory/key_signature.h"
 #include "model/track_support.h"
 #include "platform/gdi/music_font.h"
 #include "platform/gdi/painter_device.h"

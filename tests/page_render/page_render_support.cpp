@@ -3,8 +3,8 @@
 #include <QImage>
 
 #include "model/document.h"
-#include "model/page.h"
-#include "model/symbol.h"
+#include "model/pages/page.h"
+#include "model/symbols/symbol.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/painter_device.h"
 #include "platform/gdi/printer_dc.h"

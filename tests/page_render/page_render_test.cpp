@@ -15,7 +15,7 @@
 
 #include "model/document.h"
 #include "model/layout_song_support.h"
-#include "model/text_symbol.h"
+#include "model/symbols/text_symbol.h"
 #include "page_render/page_render_support.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/music_font.h"

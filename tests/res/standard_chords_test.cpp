@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "model/music_theory.h"
+#include "model/theory/music_theory.h"
 
 namespace {
 std::string TableText() {

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "model/fbd_symbol.h"
-#include "model/line_symbol.h"
-#include "model/page.h"
+#include "model/pages/page.h"
+#include "model/symbols/fbd_symbol.h"
+#include "model/symbols/line_symbol.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"
 #include "views/fbd_edit_wnd.h"

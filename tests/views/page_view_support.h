@@ -10,8 +10,8 @@
 
 #include "model/clip_buffer.h"
 #include "model/document.h"
-#include "model/line_end_tracker.h"
-#include "model/rect_tracker.h"
+#include "model/symbols/line_end_tracker.h"
+#include "model/symbols/rect_tracker.h"
 #include "views/page_view.h"
 
 class FakePageTools : public CPageViewTools {

@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "model/bend_symbol.h"
-#include "model/chord_text.h"
 #include "model/document.h"
 #include "model/event.h"
 #include "model/note.h"
-#include "model/slide_symbol.h"
+#include "model/symbols/bend_symbol.h"
+#include "model/symbols/chord_text.h"
+#include "model/symbols/slide_symbol.h"
+#include "model/symbols/text_symbol.h"
 #include "model/tab_track.h"
-#include "model/text_symbol.h"
 
 namespace {
 constexpr int kTrackHeight = -2400;

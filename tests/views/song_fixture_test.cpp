@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/document.h"
 #include "model/bar_info.h"
+#include "model/document.h"
 #include "model/event.h"
 #include "model/note.h"
-#include "model/symbol.h"
+#include "model/symbols/symbol.h"
 #include "platform/core/profile.h"
 #include "views/song_fixture_support.h"
 

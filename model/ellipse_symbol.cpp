@@ -1,7 +1,0 @@
-#include "model/ellipse_symbol.h"
-
-#include "platform/gdi/dc.h"
-
-QVX_IMPLEMENT_DYNCREATE(CQVXEllipse)
-
-void CQVXEllipse::DrawPrimitive(CDC* dc, const CRect& box) const { dc->Ellipse(box); }
