@@ -16,6 +16,7 @@
 #include "platform/com/class_table.h"
 #include "platform/com/registration_store.h"
 #include "platform/web/web_browser.h"
+#include "tests/web_engine/page_script_support.h"
 
 namespace {
 constexpr const char* kCounter = "{0B6C2F3E-1A2B-4C5D-8E9F-A0B1C2D3E4F5}";
@@ -63,25 +64,8 @@ protected:
     waiting = nullptr;
     return loaded;
   }
-  QVariant Run(const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    View()->page()->runJavaScript(script, [&](const QVariant& v) {
-      result = v;
-      loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-  }
-  bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) {
-      QEventLoop loop;
-      QTimer::singleShot(25, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
-    return condition();
-  }
+  QVariant Run(const QString& script) { return RunPageScript(View()->page(), script); }
+  bool WaitFor(const std::function<bool()>& condition) { return WaitUntil(condition, 5000, 25); }
 
   QTemporaryDir dir;
   QString lesson;

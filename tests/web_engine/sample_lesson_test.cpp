@@ -19,6 +19,7 @@
 #include "platform/com/com_library.h"
 #include "platform/midi/capture_driver.h"
 #include "platform/web/web_browser.h"
+#include "tests/web_engine/page_script_support.h"
 
 namespace {
 
@@ -70,25 +71,8 @@ protected:
     waiting = nullptr;
     return loaded;
   }
-  QVariant Run(const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    View()->page()->runJavaScript(script, [&](const QVariant& v) {
-      result = v;
-      loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-  }
-  bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) {
-      QEventLoop loop;
-      QTimer::singleShot(25, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
-    return condition();
-  }
+  QVariant Run(const QString& script) { return RunPageScript(View()->page(), script); }
+  bool WaitFor(const std::function<bool()>& condition) { return WaitUntil(condition, 5000, 25); }
   // A left click at (x, y) of the element, as the mouse gives it to the page.
   void Click(const QString& id, int x, int y) {
     Run(QString("(function () { var c = document.getElementById('%1'); var r = c.getBoundingClientRect();"

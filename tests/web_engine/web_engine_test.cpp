@@ -15,6 +15,7 @@
 
 #include "platform/web/store_address.h"
 #include "platform/web/web_browser.h"
+#include "tests/web_engine/page_script_support.h"
 
 namespace {
 // The sample lesson, compiled from its sources into a folder whose name holds a space and
@@ -55,26 +56,9 @@ protected:
     waiting = nullptr;
     return loads.size() > before && loads.back();
   }
-  QVariant Run(const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    View()->page()->runJavaScript(script, [&](const QVariant& v) {
-      result = v;
-      loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-  }
+  QVariant Run(const QString& script) { return RunPageScript(View()->page(), script); }
   // Lets the engine work until the condition holds (false after 20 s).
-  static bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400 && !condition(); ++i) {
-      QEventLoop loop;
-      QTimer::singleShot(50, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
-    return condition();
-  }
+  static bool WaitFor(const std::function<bool()>& condition) { return WaitUntil(condition, 20000, 50); }
   // What a request of the address from the page gives: "read", "no" or "refused".
   QString Fetch(const QString& address) {
     Run(QString("window.fetched = ''; var x = new XMLHttpRequest(); x.onload = () => window.fetched = x.status == 200 ? 'read' : 'no';"
