@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "model/bar_info.h"
-#include "model/document.h"
 #include "model/event.h"
 #include "model/note.h"
 #include "model/note_preview.h"
+#include "model/song_part_host.h"
 #include "model/theory/tuning.h"
 #include "model/track_base.h"
 #include "platform/core/archive.h"
@@ -76,12 +76,13 @@ void CQVXChord::SetString(int string, const ChordString& s) {
 
 const CQVXTuning& CQVXChord::TrackTuning() const {
   // Without a document there is nothing to look in; the standard tuning stands in.
-  if (!m_pDocument) return StandardTuning();
+  const ISongPartHost* song = SongPartHostOf(m_pDocument);
+  if (!song) return StandardTuning();
   const int trackByte = static_cast<std::uint8_t>(m_track);
   if (trackByte < 128)
-    if (CTrackBase* track = m_pDocument->GetTrack(trackByte))
+    if (CTrackBase* track = song->GetTrack(trackByte))
       if (const CQVXTuning* tuning = track->GetTuning()) return *tuning;
-  return m_pDocument->GetTuning();
+  return song->GetTuning();
 }
 
 const CQVXTuning& CQVXChord::DrawingTuning() const {

@@ -27,6 +27,9 @@ UINT RegisterClipboardFormat(const char* name) {
 constexpr const char* kSettings = "Settings";
 }  // namespace
 
+ISongFonts* SongFontsOf(CQVX20Doc* doc) { return doc; }
+ISongPartHost* SongPartHostOf(CQVX20Doc* doc) { return doc; }
+
 CQVX20Doc::CQVX20Doc() {
   AppendTabTrack();
   m_strCreator = GetProfileString(kSettings, "Creator");

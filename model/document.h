@@ -15,13 +15,16 @@
 #include "model/pages/page_layout_host.h"
 #include "model/pages/stave.h"
 #include "model/repeat.h"
+#include "model/song_part_host.h"
 #include "model/song_transport.h"
 #include "model/symbols/text_symbol.h"
 #include "model/tempo_change.h"
 #include "model/theory/key_signature.h"
 #include "model/theory/tuning.h"
 #include "model/track_base.h"
+#include "model/track_fonts.h"
 #include "model/track_host.h"
+#include "model/voice_snapshot.h"
 #include "platform/core/geometry.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/ui/document.h"
@@ -45,11 +48,11 @@ class CQVXSymbol;
 class CTabTrack;
 struct SongFileState;
 
-class CQVX20Doc : public CDocument, public CBarContext, public CTrackHost, public CPageLayoutHost {
+class CQVX20Doc : public CDocument, public CBarContext, public CTrackHost, public CPageLayoutHost, public ISongPartHost,
+                  public ISongFonts, public IVoiceSnapshotHost {
   QVX_DECLARE_CLASS(CQVX20Doc, CDocument)
 public:
   static constexpr int kDefaultProgram = 27;
-  static constexpr float kDefaultTempo = 100.0f;
   static constexpr std::uint16_t kDefaultPrintScale = 100;
   static constexpr CSize kPageSize{12240, -15840};           // US Letter, y upwards
   static constexpr CRect kMargins{1080, -1080, 11160, -14760};  // 1080 on every side
@@ -98,8 +101,8 @@ public:
   BOOL ToggleEditing() { m_bEditing = !m_bEditing; return m_bEditing; }
   BOOL IsPlaying() const { return m_bPlaying; }
   void SetPlaying(BOOL playing) { m_bPlaying = playing; }
-  const CQVXTuning& GetTuning() const { return m_tuning; }
-  float GetTempo() const { return m_tempo; }
+  const CQVXTuning& GetTuning() const override { return m_tuning; }
+  float GetTempo() const override { return m_tempo; }
   std::uint8_t GetInstrument() const { return m_program; }
   float GetSpeedPreset(int index) const { return m_speedPreset[index & 1]; }
   std::uint16_t GetPrintScale() const { return m_printScale; }
@@ -107,7 +110,7 @@ public:
   void GetMargins(CRect* rect) const { *rect = m_margins; }
   CQVXRepeat* GetCurrentLoop() const { return m_pCurrentLoop; }
   const std::vector<std::unique_ptr<CQVXRepeat>>& GetLoops() const { return m_loops; }
-  const std::vector<std::unique_ptr<CKeySignature>>& GetKeySignatures() const { return m_keySignatures; }
+  const std::vector<std::unique_ptr<CKeySignature>>& GetKeySignatures() const override { return m_keySignatures; }
   int GetCurrentVoice() const override { return m_currentVoice; }
   // The voice edits go into: the current one, or voice 1 while all voices are shown.
   int GetEditedVoice() const { return m_currentVoice < CBarInfo2::kEditedVoices ? m_currentVoice : 0; }
@@ -145,13 +148,10 @@ public:
   // Selections and the play list point into the song; they own nothing.
   std::vector<CQVXSymbol*>& GetSelectedSymbols() { return m_selectedSymbols; }
   std::vector<CEvent2*>& GetSelectedEvents() { return m_selectedEvents; }
-  std::vector<CEvent2*>& GetPlayList() { return m_playList; }
+  std::vector<CEvent2*>& GetPlayList() override { return m_playList; }
 
-  // The fonts the views draw with: a text font and six sizes of the music font.
-  enum FontIndex { kFontTextItalic, kFontMusic400, kFontMusic340, kFontMusic460, kFontMusic320, kFontMusic180,
-                   kFontMusic240, kFontCount };
-  static constexpr int kFontHeights[kFontCount] = {-180, -400, -340, -460, -320, -180, -240};
-  CFont& GetFont(FontIndex index) { return m_fonts[index]; }
+  // The fonts the views draw with (ISongFonts).
+  CFont& GetFont(FontIndex index) override { return m_fonts[index]; }
 
   static constexpr const char* kDefaultLoopTitle = "Default";
   static constexpr const char* kDefaultLoopDescription =
@@ -172,7 +172,7 @@ public:
   void OnAddMeasure();
   // Every bar starts where the one before it ends; returns the bar count.
   int RecomputeBarStarts();
-  void RebuildBarEventIndex(int track = -1);
+  void RebuildBarEventIndex(int track = -1) override;
   // track -1: every track; bar < 0: every bar.
   void FillRestsAndBeam(int track, int bar, int force);
   // The same over bars firstBar..lastBar, building each track's index once.
@@ -210,10 +210,10 @@ public:
   void ClearSymbolSelection();
   // Deselects the notes of the selected events; forget empties the list (0), otherwise
   // the list's size is returned.
-  int ClearEventSelection(int forget);
+  int ClearEventSelection(int forget) override;
   void SortSelectedEvents();
   // The event joins the selected events, once; its notes' selection is left as it is.
-  void AddToEventSelection(CEvent2* e);
+  void AddToEventSelection(CEvent2* e) override;
   // Limited to 0 .. the end of the last bar.
   void SetInsertTick(int tick);
   // Fills the copy buffer with copies of the selection; 0 when nothing is selected.
@@ -253,7 +253,7 @@ public:
   static constexpr std::uint8_t kAddedTrackFirstChannel = 10;  // strings on 10-15, clear of 9
   const std::vector<std::unique_ptr<CTrackBase>>& GetTracks() const { return m_tracks; }
   // Track i; null outside the list.
-  CTrackBase* GetTrack(int i) const;
+  CTrackBase* GetTrack(int i) const override;
   CTrackBase* GetCurrentTrack() const { return GetTrack(m_currentTrack); }
   int GetCurrentTrackIndex() const { return m_currentTrack; }
   // Limited to the tracks; hint 7.

@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "model/document.h"
+#include "model/page_drawing.h"
 #include "model/pages/page_layout.h"
 
 namespace {
@@ -33,4 +34,15 @@ CQVXStave* CQVX20Doc::GetStaveAt(int i) const {
 void CQVX20Doc::OnPageStaveCountChanged() {
   LayoutStavesAndPages(0, 0);
   UpdateAllViews(nullptr, UpdateHint::RedrawAll);
+}
+
+PageRenderSource SourceOf(CQVX20Doc& doc) {
+  PageRenderSource source;
+  for (int i = 0; i < doc.GetPageCount(); ++i) source.pages.push_back(doc.GetPage(i));
+  for (CQVXSymbol* h : {static_cast<CQVXSymbol*>(doc.GetTitleText()), static_cast<CQVXSymbol*>(doc.GetAuthorText()),
+                        static_cast<CQVXSymbol*>(doc.GetPerformanceNotesText())})
+    if (h) source.headings.push_back(h);
+  source.pageSize = doc.GetPageSize();
+  source.margins = doc.GetPrintMargins();
+  return source;
 }

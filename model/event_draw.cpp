@@ -128,7 +128,7 @@ void CEvent2::DrawTab(int x0, int y0, float scale, int originTick, CDC* dc, int 
 
   if (!m_symbols.IsEmpty()) {
     CFont local;
-    CFont* old = dc->SelectObject(SongFont(m_pDoc, CQVX20Doc::kFontMusic320, local));
+    CFont* old = dc->SelectObject(SongFont(m_pDoc, ISongFonts::kFontMusic320, local));
     for (const auto& s : m_symbols) {
       s->SetOwner(this);
       s->Draw(dc, x, y0, scale, -15.0f);

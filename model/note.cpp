@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "model/bar_info.h"
-#include "model/document.h"
+#include "model/song_part_host.h"
 #include "model/theory/key_signature.h"
 #include "model/theory/music_theory.h"
 #include "model/theory/tuning.h"
@@ -138,11 +138,11 @@ void CNote2::SetMidiNote(int note, const CKeySignature& key) {
 
 void CNote2::SetMidiNote(int note) {
   SetMidiNoteRaw(note);
-  CQVX20Doc* doc = GetDocument();
+  const ISongPartHost* song = SongPartHostOf(GetDocument());
   const int bar = GetBarIndex();
-  if (!doc || bar < 0) return;
+  if (!song || bar < 0) return;
   const CKeySignature* key = nullptr;
-  for (const auto& k : doc->GetKeySignatures())
+  for (const auto& k : song->GetKeySignatures())
     if (k->GetStartBar() <= bar && (!key || k->GetStartBar() >= key->GetStartBar())) key = k.get();
   if (key) Respell(*key);
 }
@@ -377,19 +377,19 @@ void CNote2::DrawTab(int x, int y, const float* tickScale, CDC* dc, std::uint8_t
   }
   m_ptDrawn = CPoint(x, y);
 
-  CQVX20Doc* doc = GetDocument();
+  ISongFonts* fonts = SongFontsOf(GetDocument());
   for (CQVXFinger* mark : {&m_leftMark, &m_rightMark}) {
     if (mark->GetShowState() == 0) continue;
     CFont local;
     const bool stroke = mark == &m_rightMark && mark->GetGlyph() >= 128;
-    CFont* font = SongFont(doc, stroke ? CQVX20Doc::kFontMusic240 : CQVX20Doc::kFontTextItalic, local);
+    CFont* font = SongFont(fonts, stroke ? ISongFonts::kFontMusic240 : ISongFonts::kFontTextItalic, local);
     CFont* previous = dc->SelectObject(font);
     mark->Draw(dc, x, y, scale, 1.0f);
     if (previous) dc->SelectObject(previous);
   }
   if (!m_symbols.IsEmpty()) {
     CFont local;
-    CFont* previous = dc->SelectObject(SongFont(doc, CQVX20Doc::kFontMusic320, local));
+    CFont* previous = dc->SelectObject(SongFont(fonts, ISongFonts::kFontMusic320, local));
     for (const auto& s : m_symbols) {
       s->SetOwner(this);
       s->Draw(dc, x, y, scale, -15.0f);

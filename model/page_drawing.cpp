@@ -1,6 +1,5 @@
 #include "model/page_drawing.h"
 
-#include "model/document.h"
 #include "model/pages/page.h"
 #include "model/symbols/symbol.h"
 #include "platform/core/bytestring.h"
@@ -9,17 +8,6 @@
 namespace {
 constexpr int kLineWidth = 12;
 }  // namespace
-
-PageRenderSource SourceOf(CQVX20Doc& doc) {
-  PageRenderSource source;
-  for (int i = 0; i < doc.GetPageCount(); ++i) source.pages.push_back(doc.GetPage(i));
-  for (CQVXSymbol* h : {static_cast<CQVXSymbol*>(doc.GetTitleText()), static_cast<CQVXSymbol*>(doc.GetAuthorText()),
-                        static_cast<CQVXSymbol*>(doc.GetPerformanceNotesText())})
-    if (h) source.headings.push_back(h);
-  source.pageSize = doc.GetPageSize();
-  source.margins = doc.GetPrintMargins();
-  return source;
-}
 
 void DrawLayoutPage(CDC* dc, const PageRenderSource& source, int page) {
   if (page < 0 || page >= static_cast<int>(source.pages.size())) return;

@@ -17,7 +17,8 @@ struct PageRenderSource {
   CRect margins;                      // the printable area in page twips
 };
 
-// The song's pages with its heading texts, page size and margins.
+// The song's pages with its heading texts, page size and margins (defined with the
+// document's layout).
 PageRenderSource SourceOf(CQVX20Doc& doc);
 
 // The height of the page-number font, in twips (12 points).

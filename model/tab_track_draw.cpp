@@ -158,7 +158,7 @@ void CTabTrack::DrawTabBar(int bar, CDC* dc, int x, int y, BOOL ruler, float sca
   CFont localRest, localBeam;
   auto drawGroup = [&](CBeamGroup* group) {
     if (!stems) return;
-    CFont* old = dc->SelectObject(SongFont(m_pDoc, CQVX20Doc::kFontMusic400, localBeam));
+    CFont* old = dc->SelectObject(SongFont(m_pDoc, ISongFonts::kFontMusic400, localBeam));
     group->Build();
     group->AdjustTabStems();
     group->DrawTab(dc, t);
@@ -175,7 +175,7 @@ void CTabTrack::DrawTabBar(int bar, CDC* dc, int x, int y, BOOL ruler, float sca
       groups.Add(e, drawGroup);
       if (e->IsRest()) {
         if (m_hideRests[v]) continue;
-        CFont* old = dc->SelectObject(SongFont(m_pDoc, CQVX20Doc::kFontMusic340, localRest));
+        CFont* old = dc->SelectObject(SongFont(m_pDoc, ISongFonts::kFontMusic340, localRest));
         e->DrawTab(g.firstTickX, y, t, static_cast<int>(b->GetStartTick()), dc, grey);
         if (old) dc->SelectObject(old);
       } else {
@@ -223,7 +223,7 @@ void CTabTrack::DrawTabBar(int bar, CDC* dc, int x, int y, BOOL ruler, float sca
 
   if (!b->GetSymbols().IsEmpty()) {
     CFont local;
-    CFont* old = dc->SelectObject(SongFont(m_pDoc, CQVX20Doc::kFontMusic320, local));
+    CFont* old = dc->SelectObject(SongFont(m_pDoc, ISongFonts::kFontMusic320, local));
     for (const auto& s : b->GetSymbols())
       if (s->GetTrack() == m_index || s->GetTrack() == -1) s->Draw(dc, g.firstTickX, y, t, -15.0f);
     if (old) dc->SelectObject(old);
@@ -247,7 +247,7 @@ void CTabTrack::DrawNotationBar(int bar, CDC* dc, int x, int y, int, float scale
 
   CFont localRest, localHead, localBeam;
   auto drawGroup = [&](CBeamGroup* group) {
-    CFont* old = dc->SelectObject(SongFont(m_pDoc, CQVX20Doc::kFontMusic400, localBeam));
+    CFont* old = dc->SelectObject(SongFont(m_pDoc, ISongFonts::kFontMusic400, localBeam));
     group->Build();
     group->DrawNotation(dc, t);
     if (old) dc->SelectObject(old);
@@ -263,8 +263,8 @@ void CTabTrack::DrawNotationBar(int bar, CDC* dc, int x, int y, int, float scale
       CEvent2* e = list[i].get();
       groups.Add(e, drawGroup);
       if (e->IsRest() && m_hideRests[v]) continue;
-      CFont* old = dc->SelectObject(e->IsRest() ? SongFont(m_pDoc, CQVX20Doc::kFontMusic340, localRest)
-                                                : SongFont(m_pDoc, CQVX20Doc::kFontMusic460, localHead));
+      CFont* old = dc->SelectObject(e->IsRest() ? SongFont(m_pDoc, ISongFonts::kFontMusic340, localRest)
+                                                : SongFont(m_pDoc, ISongFonts::kFontMusic460, localHead));
       e->DrawNotation(g.firstTickX, y, t, static_cast<int>(b->GetStartTick()), dc, grey);
       if (old) dc->SelectObject(old);
     }

@@ -2,23 +2,23 @@
 
 #include <cmath>
 
-#include "model/document.h"
+#include "model/song_part_host.h"
 #include "platform/core/archive.h"
 
 namespace {
-float SongTempo(const CQVX20Doc* doc) { return doc ? doc->GetTempo() : CQVX20Doc::kDefaultTempo; }
+float SongTempo(const ISongPartHost* song) { return song ? song->GetTempo() : ISongPartHost::kDefaultTempo; }
 }
 
 void CTempoChange::SetTempo(float bpm) {
-  float tempo = SongTempo(m_pDoc);
+  float tempo = SongTempo(m_pSong);
   if (tempo > 0) m_factor = bpm / tempo;
 }
 
 std::int32_t CTempoChange::GetMicrosecondsPerQuarter() const {
-  double bpm = static_cast<double>(m_factor) * SongTempo(m_pDoc);
+  double bpm = static_cast<double>(m_factor) * SongTempo(m_pSong);
   // A factor of 0 (or a damaged one) would divide by zero: play at the song tempo.
-  if (!(bpm > 0) || !std::isfinite(bpm)) bpm = SongTempo(m_pDoc);
-  if (!(bpm > 0)) bpm = CQVX20Doc::kDefaultTempo;
+  if (!(bpm > 0) || !std::isfinite(bpm)) bpm = SongTempo(m_pSong);
+  if (!(bpm > 0)) bpm = ISongPartHost::kDefaultTempo;
   double us = std::trunc(60000000.0 / bpm);
   return us > 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(us);
 }

@@ -6,7 +6,7 @@
 #include "platform/core/bytestring.h"
 
 class CArchive;
-class CQVX20Doc;
+class ISongPartHost;
 
 class CTempoChange {
 public:
@@ -17,16 +17,16 @@ public:
   CTempoChange(const CTempoChange&) = default;
   CTempoChange& operator=(const CTempoChange&) = default;
 
-  void SetDocument(CQVX20Doc* doc) { m_pDoc = doc; }
-  CQVX20Doc* GetDocument() const { return m_pDoc; }
+  // The song whose tempo the factor scales; none: the default tempo.
+  void SetDocument(const ISongPartHost* song) { m_pSong = song; }
   void SetTick(std::uint32_t tick) { m_tick = tick; }
   std::uint32_t GetTick() const { return m_tick; }
   void SetFactor(float factor) { m_factor = factor; }
   float GetFactor() const { return m_factor; }
 
-  // factor = bpm / the document's tempo.
+  // factor = bpm / the song's tempo.
   void SetTempo(float bpm);
-  // 60,000,000 / (factor x the document's tempo), truncated.
+  // 60,000,000 / (factor x the song's tempo), truncated.
   std::int32_t GetMicrosecondsPerQuarter() const;
   // The factor as the Tempos dialog lists it.
   CString GetFactorText() const;
@@ -36,7 +36,7 @@ public:
   int Read(CArchive& ar);
 
 private:
-  CQVX20Doc* m_pDoc = nullptr;  // not owned
+  const ISongPartHost* m_pSong = nullptr;  // not owned
   std::uint32_t m_tick = 0;
   float m_factor = 1.0f;
 };

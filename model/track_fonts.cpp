@@ -1,13 +1,19 @@
 #include "model/track_fonts.h"
 
-CFont* SongFont(CQVX20Doc* doc, CQVX20Doc::FontIndex index, CFont& local) {
-  if (doc && doc->GetFont(index).IsCreated()) return &doc->GetFont(index);
+#include "platform/gdi/gdi_objects.h"
+
+CFont* SongFont(ISongFonts* fonts, ISongFonts::FontIndex index, CFont& local) {
+  if (fonts && fonts->GetFont(index).IsCreated()) return &fonts->GetFont(index);
   LOGFONT lf = GetMusicLogFont();
-  lf.lfHeight = CQVX20Doc::kFontHeights[index];
-  if (index == CQVX20Doc::kFontTextItalic) {
+  lf.lfHeight = ISongFonts::kFontHeights[index];
+  if (index == ISongFonts::kFontTextItalic) {
     lf.SetFaceName("Times New Roman");
     lf.lfItalic = 1;
   }
   local.CreateFontIndirect(&lf);
   return &local;
+}
+
+CFont* SongFont(CQVX20Doc* doc, ISongFonts::FontIndex index, CFont& local) {
+  return SongFont(SongFontsOf(doc), index, local);
 }

@@ -1,20 +1,19 @@
 #include "model/voice_snapshot.h"
 
 #include "model/bar_info.h"
-#include "model/document.h"
 #include "model/event.h"
 #include "model/note.h"
 #include "model/tab_track.h"
 
-CVoiceSnapshot::CVoiceSnapshot(CQVX20Doc& doc) {
-  for (int t = 0; t < doc.GetTrackCount(); ++t) {
-    auto* tab = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+CVoiceSnapshot::CVoiceSnapshot(IVoiceSnapshotHost& song) {
+  for (int t = 0; t < song.GetTrackCount(); ++t) {
+    auto* tab = dynamic_cast<CTabTrack*>(song.GetTrack(t));
     for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
       std::vector<std::unique_ptr<CEvent2>> copies;
       if (tab)
         for (const auto& e : *tab->GetVoice(v)) {
-          auto c = std::make_unique<CEvent2>(tab, &doc);
-          *c = *e;
+          auto c = std::make_unique<CEvent2>(tab, e->GetDocument());
+          *c = *e;  // takes the event's song too
           c->SetBeamNumber(e->GetBeamNumber());  // not part of a copy
           copies.push_back(std::move(c));
         }
@@ -25,25 +24,25 @@ CVoiceSnapshot::CVoiceSnapshot(CQVX20Doc& doc) {
 
 CVoiceSnapshot::~CVoiceSnapshot() = default;
 
-void CVoiceSnapshot::Restore(CQVX20Doc& doc) {
-  doc.ClearEventSelection(1);
+void CVoiceSnapshot::Restore(IVoiceSnapshotHost& song) {
+  song.ClearEventSelection(1);
   std::size_t k = 0;
-  for (int t = 0; k < m_voices.size() && t < doc.GetTrackCount(); ++t) {
-    auto* tab = dynamic_cast<CTabTrack*>(doc.GetTrack(t));
+  for (int t = 0; k < m_voices.size() && t < song.GetTrackCount(); ++t) {
+    auto* tab = dynamic_cast<CTabTrack*>(song.GetTrack(t));
     for (int v = 0; v < CBarInfo2::kEditedVoices; ++v, ++k) {
       if (!tab) continue;
       CEventList& list = *tab->GetVoice(v);
-      for (const auto& e : list) std::erase(doc.GetPlayList(), e.get());
+      for (const auto& e : list) std::erase(song.GetPlayList(), e.get());
       list.clear();
       for (auto& e : m_voices[k]) {
         // The copies keep their notes' marks: what was selected is selected again.
         bool marked = e->GetSelected() != 0;
         for (int i = 0; i < e->GetNoteCount() && !marked; ++i) marked = e->GetNoteAt(i)->GetSelected() != 0;
         CEvent2* in = tab->InsertEvent(v, std::move(e));
-        if (in && marked) doc.AddToEventSelection(in);
+        if (in && marked) song.AddToEventSelection(in);
       }
       tab->RenumberEvents(v, 0);
     }
   }
-  doc.RebuildBarEventIndex(-1);
+  song.RebuildBarEventIndex(-1);
 }
