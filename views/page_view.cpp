@@ -26,7 +26,7 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/ui/mouse_loop.h"
 #include "res/command_ids.h"
-#include "views/fbd_edit_wnd.h"
+#include "widgets/fbd_edit_wnd.h"
 #include "views/page_frame.h"
 #include "views/song_printing.h"
 #include "views/track_loops.h"

@@ -15,6 +15,7 @@
 #include "res/command_ids.h"
 #include "views/song_context.h"
 #include "views/tool_state.h"
+#include "widgets/fbd_edit_wnd.h"
 
 class CClipBuffer;
 class CFbdEditWnd;
@@ -54,12 +55,11 @@ private:
   IEditorContext* m_editor = nullptr;
 };
 
-class CQVX20PageView : public CView, public CSongPane {
+class CQVX20PageView : public CView, public CSongPane, public IFbdEditorHost {
   QVX_DECLARE_CLASS(CQVX20PageView, CView)
 public:
   static constexpr float kMinZoom = 0.25f, kMaxZoom = 8.0f;
-  static constexpr int kPixelsPerInch = 75;  // at zoom 1
-  static constexpr int kTwipsPerInch = 1440;
+  // kPixelsPerInch (at zoom 1) and kTwipsPerInch: the page's scale, from IFbdEditorHost.
   static constexpr int kArrowStep = 35;
   static constexpr int kFrameGrow = 2;         // pixels around a framed group
   static constexpr int kMinBand = 10;          // pixels: a smaller band places nothing
@@ -81,8 +81,8 @@ public:
   CPoint DeviceToLogical(CPoint p) const;
   CPoint DeviceToPage(CPoint p) const;
   // A rectangle in page coordinates as the client pixels it covers.
-  CRect PageToDevice(const CRect& r) const;
-  float GetZoom() const { return m_zoom; }
+  CRect PageToDevice(const CRect& r) const override;
+  float GetZoom() const override { return m_zoom; }
   void SetZoom(float zoom);
   void OnZoom(UINT id);
   // Scroll range of one direction: half a client beyond each edge of the total.
@@ -142,7 +142,11 @@ public:
 
   // ---- The in-place fretboard-diagram editor
   void EditFbdSymbol(CQVXFbdSymbol* diagram);
-  void OnFbdEditorClosed();
+  void OnFbdEditorClosed() override;
+  // IFbdEditorHost: the editor lies in this window and places symbols of the current tool.
+  QWidget* GetEditorParent() override { return this; }
+  bool IsGraphicToolChosen() override { return GetTools()->GetToolKind() == ToolKind::Graphic; }
+  std::unique_ptr<CQVXSymbol> ClonePrototypeSymbol() override { return GetTools()->ClonePrototypeSymbol(); }
   CFbdEditWnd* GetFbdEditor() const;
 
   static constexpr const char* kPageDataFormat = "QVX_PAGEDATA";

@@ -23,7 +23,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/drag_data.h"
 #include "platform/ui/mouse_loop.h"
-#include "views/fbd_edit_wnd.h"
+#include "widgets/fbd_edit_wnd.h"
 #include "views/page_frame.h"
 #include "views/page_view.h"
 #include "views/pane_support.h"

@@ -10,7 +10,7 @@
 #include "model/symbols/line_symbol.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"
-#include "views/fbd_edit_wnd.h"
+#include "widgets/fbd_edit_wnd.h"
 #include "views/page_view_support.h"
 #include "views/track_loops.h"
 

@@ -23,7 +23,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/mouse_loop.h"
 #include "res/command_ids.h"
-#include "views/fbd_edit_wnd.h"
+#include "widgets/fbd_edit_wnd.h"
 #include "views/page_frame.h"
 #include "views/page_view.h"
 #include "views/page_view_support.h"

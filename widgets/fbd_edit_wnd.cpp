@@ -1,4 +1,4 @@
-#include "views/fbd_edit_wnd.h"
+#include "widgets/fbd_edit_wnd.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -14,7 +14,6 @@
 #include "model/symbols/layer_symbols.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mouse_loop.h"
-#include "views/page_view.h"
 
 namespace {
 CFbdEditWnd::DotLabelRunner& Runner() {
@@ -32,7 +31,10 @@ CRect ToLogical(const CFbdEditWnd& w, const CRect& r) {
 
 void CFbdEditWnd::SetDotLabelRunner(DotLabelRunner runner) { Runner() = std::move(runner); }
 
-ToolKind CFbdEditWnd::ToolKindNow() const { return m_view ? m_view->GetTools()->GetToolKind() : ToolKind::Select; }
+bool CFbdEditWnd::GraphicToolNow() const {
+  IFbdEditorHost* view = View();
+  return view && view->IsGraphicToolChosen();
+}
 
 CFbdEditWnd::CFbdEditWnd() {
   setMouseTracking(true);
@@ -72,17 +74,18 @@ CFbdEditWnd::CFbdEditWnd() {
 
 CFbdEditWnd::~CFbdEditWnd() = default;
 
-void CFbdEditWnd::Create(CQVX20PageView* view, CQVXFbdSymbol* diagram) {
+void CFbdEditWnd::Create(IFbdEditorHost* view, CQVXFbdSymbol* diagram) {
   m_view = view;
+  m_viewWindow = view ? view->GetEditorParent() : nullptr;
   m_diagram = diagram;
   if (!view || !diagram) return;
   m_zoom = view->GetZoom();
-  m_windowExt = CSize(CQVX20PageView::kTwipsPerInch, -CQVX20PageView::kTwipsPerInch);
+  m_windowExt = CSize(IFbdEditorHost::kTwipsPerInch, -IFbdEditorHost::kTwipsPerInch);
   diagram->Select(0);
   CRect r = view->PageToDevice(diagram->GetNormalizedRect());
   r.InflateRect(kGrow, kGrow);
   r.bottom += kGrowBottom;
-  setParent(view);
+  setParent(view->GetEditorParent());
   setGeometry(r.left, r.top, r.Width(), r.Height());
   SyncBars();
   show();
@@ -118,7 +121,7 @@ void CFbdEditWnd::Changed() {
 // ---- coordinates and drawing
 
 void CFbdEditWnd::OnPrepareDC(CDC* dc, CPrintInfo*) {
-  const int pixels = std::max(1, TruncToInt(CQVX20PageView::kPixelsPerInch * static_cast<double>(m_zoom)));
+  const int pixels = std::max(1, TruncToInt(IFbdEditorHost::kPixelsPerInch * static_cast<double>(m_zoom)));
   dc->SetMapMode(MM_ISOTROPIC);
   dc->SetWindowExt(m_windowExt);
   dc->SetViewportExt(pixels, pixels);
@@ -231,8 +234,8 @@ void CFbdEditWnd::OnLButtonDown(UINT flags, CPoint point) {
   const CPoint logical = DeviceToLogical(point);
 
   // The graphic tools place a symbol of the diagram's own.
-  if (ToolKindNow() == ToolKind::Graphic) {
-    std::unique_ptr<CQVXSymbol> clone = (m_view ? m_view->GetTools()->ClonePrototypeSymbol() : nullptr);
+  if (GraphicToolNow()) {
+    std::unique_ptr<CQVXSymbol> clone = (View() ? View()->ClonePrototypeSymbol() : nullptr);
     if (!clone) return;
     if (!clone->TrackRubberBand(wnd, point, TRUE)) return;
     const CRect band = clone->m_rect;
@@ -383,8 +386,8 @@ void CFbdEditWnd::closeEvent(QCloseEvent* event) {
   if (m_closing) return;
   m_closing = true;
   hide();
-  if (CQVX20PageView* view = m_view) {
-    m_view = nullptr;
+  if (IFbdEditorHost* view = View()) {
+    Detach();
     view->OnFbdEditorClosed();
   }
   deleteLater();
@@ -410,6 +413,6 @@ void CFbdEditWnd::mouseMoveEvent(QMouseEvent* event) {
       if (s->m_nStyle != 0 && s->SetCursor(ToCWnd(this), CRectTracker::kHtClient)) return;
     }
   }
-  setCursor(ToolKindNow() == ToolKind::Graphic ? Qt::CrossCursor : Qt::ArrowCursor);
+  setCursor(GraphicToolNow() ? Qt::CrossCursor : Qt::ArrowCursor);
   CView::mouseMoveEvent(event);
 }

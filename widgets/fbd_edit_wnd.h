@@ -8,17 +8,40 @@
 #include <QPointer>
 #include <functional>
 
+#include <memory>
+
+#include "platform/core/geometry.h"
 #include "platform/ui/view.h"
 #include "res/command_ids.h"
-#include "views/tool_state.h"
 
 class CQVX20Doc;
-class CQVX20PageView;
 class CQVXFbdSymbol;
 class CQVXSymbol;
 class FbdDot;
 class QPushButton;
 class QScrollBar;
+class QWidget;
+
+// What the editor asks of the page view it lies over; the page view implements it.
+class IFbdEditorHost {
+public:
+  // The page's scale on screen, which the view and the editor share.
+  static constexpr int kPixelsPerInch = 75;  // at zoom 1
+  static constexpr int kTwipsPerInch = 1440;
+
+  virtual ~IFbdEditorHost() = default;
+  // The window the editor is a child of.
+  virtual QWidget* GetEditorParent() = 0;
+  virtual float GetZoom() const = 0;
+  // A rectangle of page coordinates as client pixels of the view.
+  virtual CRect PageToDevice(const CRect& r) const = 0;
+  // Whether the program's current tool is a graphic tool (text box, line, rectangle, ...).
+  virtual bool IsGraphicToolChosen() = 0;
+  // A new symbol of the current tool (the caller owns it), or null.
+  virtual std::unique_ptr<CQVXSymbol> ClonePrototypeSymbol() = 0;
+  // The editor closed; it deletes itself.
+  virtual void OnFbdEditorClosed() = 0;
+};
 
 class CFbdEditWnd : public CView {
 public:
@@ -43,10 +66,13 @@ public:
   void SetDocument(CQVX20Doc* doc) { m_pDoc = doc; }
   // Opens over the diagram as a child of the view: the diagram's rectangle on the page
   // view grown by kGrow on every side and kGrowBottom more at the bottom.
-  void Create(CQVX20PageView* view, CQVXFbdSymbol* diagram);
+  void Create(IFbdEditorHost* view, CQVXFbdSymbol* diagram);
   CQVXFbdSymbol* GetDiagram() const { return m_diagram; }
   // The view forgets the editor without being called back.
-  void Detach() { m_view = nullptr; }
+  void Detach() {
+    m_view = nullptr;
+    m_viewWindow = nullptr;
+  }
 
   void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
   void OnDraw(CDC* dc) override;
@@ -70,8 +96,10 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  // The page view's tool; select without a view.
-  ToolKind ToolKindNow() const;
+  // Whether the page view's tool is a graphic tool; false without a view.
+  bool GraphicToolNow() const;
+  // The view while its window lives; null once it is gone or detached.
+  IFbdEditorHost* View() const { return m_viewWindow ? m_view : nullptr; }
   // False (and the editor closes) when the diagram is no longer on a page of the song.
   bool DiagramAlive();
   void Changed();
@@ -87,7 +115,8 @@ private:
   CQVXSymbol* m_contextChild = nullptr;  // not owned
   CQVX20Doc* m_pDoc = nullptr;           // not owned
   CSize m_windowExt{1440, -1440};
-  QPointer<CQVX20PageView> m_view;
+  IFbdEditorHost* m_view = nullptr;  // not owned
+  QPointer<QWidget> m_viewWindow;    // the view's window, which tells when it goes
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   bool m_closing = false;
