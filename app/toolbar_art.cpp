@@ -1,6 +1,7 @@
 #include "app/toolbar_art.h"
 
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -29,7 +30,8 @@ struct Canvas {
   }
   QIcon Done() {
     p.end();
-    return QIcon(pixmap);
+    // A copy leaves the painter's engine behind with the drawn pixmap.
+    return QIcon(pixmap.copy());
   }
 };
 
@@ -545,12 +547,54 @@ QIcon Draw(UINT id) {
   }
   return c.Done();
 }
+
+// A command's picture, drawn when a button first shows it: the bars that stay hidden never
+// draw theirs. Every picture is one pixmap of kSize * 2 pixels, so its sizes are known
+// without drawing; everything else is the drawn icon's.
+class DrawnIconEngine final : public QIconEngine {
+public:
+  explicit DrawnIconEngine(UINT id) : m_id(id) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    QSize s(kSize * 2, kSize * 2);
+    if (s.width() > size.width() || s.height() > size.height()) s.scale(size, Qt::KeepAspectRatio);
+    return s;
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, 1.0, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Until 6.8 the size comes in device pixels.
+    return Icon().pixmap(size / scale, scale, mode, state);
+#else
+    return Icon().pixmap(size, scale, mode, state);
+#endif
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(kSize * 2, kSize * 2)}; }
+  bool isNull() override { return false; }
+  QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+  DrawnIconEngine(const DrawnIconEngine&) = default;
+  const QIcon& Icon() {
+    if (m_icon.isNull()) m_icon = Draw(m_id);
+    return m_icon;
+  }
+  UINT m_id;
+  QIcon m_icon;
+};
 }  // namespace
 
 namespace ToolbarArt {
 void Install() { CToolBarEx::SetIconProvider(&CommandIcon); }
 
-QIcon CommandIcon(UINT id) { return Draw(id); }
+QIcon CommandIcon(UINT id) { return QIcon(new DrawnIconEngine(id)); }
+
+QIcon DrawCommandIcon(UINT id) { return Draw(id); }
 
 QIcon ProgramIcon() {
   Canvas c;
