@@ -5,7 +5,8 @@
 //   1000 bars play, positions posted to a window that a UI thread serves.
 // - BM_StopLatency: how long Stop takes while a count-in waits.
 // - BM_CompileSong: compiling a dense six-track song of 50, 1000 and 4000 bars to its event
-//   list, and with the sort before playing (goal: 1000 bars in 8 ms, growing linearly).
+//   list, and with the sort before playing, 100 times each (milliseconds, p50 / p99; goal:
+//   1000 bars in 8 ms, growing linearly).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -237,13 +238,23 @@ static void BM_CompileSong(benchmark::State& state) {
   CQVXMidi midi;
   midi.SetDocument(doc.get());
   const bool sort = state.range(1) != 0;
+  std::vector<double> times;
   for (auto _ : state) {
+    const Clock::time_point before = Clock::now();
     midi.CompileSong(0, 1, true, nullptr);
     if (sort) midi.GetCollection().Sort(false);
     benchmark::DoNotOptimize(midi.GetCollection().GetMainList().size());
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
   }
+  state.counters["p50_ms"] = Percentile(times, 0.50);
+  state.counters["p99_ms"] = Percentile(times, 0.99);
   state.counters["records"] = static_cast<double>(midi.GetCollection().GetMainList().size());
 }
-BENCHMARK(BM_CompileSong)->ArgNames({"bars", "sorted"})->ArgsProduct({{50, 1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
+// 100 compiles each (milliseconds, p50 / p99 over them).
+BENCHMARK(BM_CompileSong)
+    ->ArgNames({"bars", "sorted"})
+    ->ArgsProduct({{50, 1000, 4000}, {0, 1}})
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
