@@ -1,6 +1,6 @@
 #include "app/app_song_services.h"
 #include "dialogs/page_setup_sheet.h"
-#include "settings_fixture.h"
+#include "dialogs/settings_fixture.h"
 
 namespace {
 using M = CPInfoPropPage1;

@@ -8,7 +8,7 @@
 #include "model/note.h"
 #include "model/tab_track.h"
 #include "platform/core/archive.h"
-#include "settings_fixture.h"
+#include "dialogs/settings_fixture.h"
 
 namespace {
 using P = CPPageTrackSettings;

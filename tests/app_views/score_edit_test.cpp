@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_fixture_support.h"
-#include "song_fixture_support.h"
+#include "views/song_fixture_support.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -6,7 +6,7 @@
 #include "dialogs/song_info_pages.h"
 #include "dialogs/track_dialogs.h"
 #include "model/tab_track.h"
-#include "settings_fixture.h"
+#include "dialogs/settings_fixture.h"
 
 namespace {
 class SongDialogsTest : public SettingsTest {
