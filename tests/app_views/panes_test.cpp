@@ -535,7 +535,7 @@ TEST_F(PanesTest, SavedLoopsAddEditChooseAndDelete) {
 // A picture of the song window with the track overview, the piano roll and the velocity
 // lane, when QVX_SHOT_DIR names a folder:
 //   QVX_SHOT_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb \
-//     build/release/tests/test_views --gtest_filter='*PanesScreenshot*'
+//     build/release/tests/test_app_views --gtest_filter='*PanesScreenshot*'
 TEST(PanesScreenshot, SongWindowWithTheTrackOverviewAndTheLanes) {
   const char* dirName = std::getenv("QVX_SHOT_DIR");
   if (!dirName || !*dirName) GTEST_SKIP() << "QVX_SHOT_DIR names no folder";

@@ -523,7 +523,7 @@ TEST(RubberBandTracker, ScrollsAtTheEdgesOnlyWhileMovingAndPausesBetweenBars) {
 
 // Pictures of the song window for the documentation, when QVX_SHOT_DIR names a folder:
 //   QVX_SHOT_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb \
-//     build/release/tests/test_views --gtest_filter='*Screenshots*'
+//     build/release/tests/test_app_views --gtest_filter='*Screenshots*'
 TEST_F(SongWindowTest, ScreenshotsAtTwoZoomsScrolledToBarTen) {
   const char* dirName = std::getenv("QVX_SHOT_DIR");
   if (!dirName || !*dirName) GTEST_SKIP() << "QVX_SHOT_DIR names no folder";
