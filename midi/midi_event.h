@@ -72,55 +72,117 @@ struct MidiEvent {
   bool operator==(const MidiEvent&) const = default;
 };
 
-// Sorts records by tick, stably, so that records of one tick keep the order they were added
-// in (a note's end before the next note's start), and fills each record's delta. Long
-// lists (a long song has hundreds of thousands of records, added bar by bar) go by
-// counting: first into buckets of neighbouring ticks, then each bucket, small enough for
-// the cache, by its remaining low bits. Linear in the length of the list.
-inline void SortByTick(std::vector<MidiEvent>& list) {
-  const std::size_t n = list.size();
-  // Signed ticks as unsigned keys in the same order.
-  auto key = [](const MidiEvent& e) { return static_cast<std::uint32_t>(e.tick) ^ 0x80000000u; };
+// Sorting records by tick, stably, so that records of one tick keep the order they were
+// added in (a note's end before the next note's start), and filling each record's delta.
+namespace midi_sort {
+inline std::uint32_t Key(const MidiEvent& e) { return static_cast<std::uint32_t>(e.tick) ^ 0x80000000u; }
+
+inline void FillDeltas(MidiEvent* data, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i)
+    data[i].delta = static_cast<DWORD>(data[i].tick) - static_cast<DWORD>(data[i - 1].tick);
+}
+
+// What the sort of a range reuses from range to range.
+struct Work {
+  std::vector<std::uint32_t> start, fill, at;
+  std::vector<MidiEvent> scratch;
+};
+
+// Sorts data[0, n) and fills the deltas of records 1 .. n - 1. Long ranges go by counting:
+// first into buckets of neighbouring ticks, then each bucket, small enough for the cache,
+// by its remaining low bits.
+inline void SortRange(MidiEvent* data, std::size_t n, Work& w) {
+  if (n < 2) return;
   std::uint32_t low = 0xFFFFFFFFu, high = 0;
-  for (const MidiEvent& e : list) {
-    low = std::min(low, key(e));
-    high = std::max(high, key(e));
+  bool sorted = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t k = Key(data[i]);
+    sorted = sorted && (i == 0 || Key(data[i - 1]) <= k);
+    low = std::min(low, k);
+    high = std::max(high, k);
   }
   // About 32 records a bucket; buckets at most 2^12 ticks wide.
   int shift = 0;
   while (shift < 32 && (static_cast<std::uint64_t>(high - low) >> shift) > n / 32) ++shift;
-  auto fillDeltas = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i)
-      list[i].delta = i == 0 ? 0 : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick);
-  };
-  if (n < 256 || shift > 12) {
-    std::stable_sort(list.begin(), list.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
-    fillDeltas(0, n);
+  if (sorted) {
+  } else if (n < 256 || shift > 12) {
+    std::stable_sort(data, data + n, [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
   } else {
     const std::size_t buckets = (static_cast<std::size_t>(high - low) >> shift) + 1;
-    std::vector<std::uint32_t> start(buckets + 1);
-    for (const MidiEvent& e : list) ++start[((key(e) - low) >> shift) + 1];
-    for (std::size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    std::allocator<MidiEvent> alloc;
-    MidiEvent* const scratch = alloc.allocate(n);
-    for (const MidiEvent& e : list) new (&scratch[fill[(key(e) - low) >> shift]++]) MidiEvent(e);
-    // Each bucket back into the list by the bits below the bucket's.
+    w.start.assign(buckets + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++w.start[((Key(data[i]) - low) >> shift) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b) w.start[b] += w.start[b - 1];
+    w.fill.assign(w.start.begin(), w.start.end() - 1);
+    if (w.scratch.size() < n) w.scratch.resize(n);
+    MidiEvent* const scratch = w.scratch.data();
+    for (std::size_t i = 0; i < n; ++i) scratch[w.fill[(Key(data[i]) - low) >> shift]++] = data[i];
+    // Each bucket back by the bits below the bucket's.
     const std::uint32_t mask = (1u << shift) - 1;
-    std::vector<std::uint32_t> at(static_cast<std::size_t>(mask) + 2);
+    w.at.resize(static_cast<std::size_t>(mask) + 2);
     for (std::size_t b = 0; b < buckets; ++b) {
-      const std::uint32_t from = start[b], to = start[b + 1];
+      const std::uint32_t from = w.start[b], to = w.start[b + 1];
       if (to - from <= 1 || mask == 0) {
-        std::copy(scratch + from, scratch + to, list.data() + from);
+        std::copy(scratch + from, scratch + to, data + from);
       } else {
-        std::fill(at.begin(), at.end(), 0);
-        for (std::uint32_t i = from; i < to; ++i) ++at[((key(scratch[i]) - low) & mask) + 1];
-        at[0] = from;
-        for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
-        for (std::uint32_t i = from; i < to; ++i) list[at[(key(scratch[i]) - low) & mask]++] = scratch[i];
+        std::fill(w.at.begin(), w.at.end(), 0);
+        for (std::uint32_t i = from; i < to; ++i) ++w.at[((Key(scratch[i]) - low) & mask) + 1];
+        w.at[0] = from;
+        for (std::size_t d = 1; d < w.at.size(); ++d) w.at[d] += w.at[d - 1];
+        for (std::uint32_t i = from; i < to; ++i) data[w.at[(Key(scratch[i]) - low) & mask]++] = scratch[i];
       }
-      fillDeltas(from, to);  // while the bucket is in the cache
+      FillDeltas(data, std::max<std::size_t>(from, 1), to);  // while the bucket is in the cache
     }
-    alloc.deallocate(scratch, n);
+    return;
   }
+  FillDeltas(data, 1, n);
+}
+
+// Records a block, sorted in the cache before the blocks are merged.
+constexpr std::size_t kBlock = 4096;
+}  // namespace midi_sort
+
+// Sorts the list by tick, stably, and fills the deltas. A compiled song's records come bar
+// by bar, so a long list is sorted in blocks that fit the cache; then each block is merged
+// with the records before it where their ticks overlap, which for a song is a few records
+// at each block's edge. When the blocks overlap much (records added far from their place)
+// the whole list is sorted at once. Linear in the length of the list.
+inline void SortByTick(std::vector<MidiEvent>& list) {
+  using namespace midi_sort;
+  const std::size_t n = list.size();
+  if (n == 0) return;
+  MidiEvent* const data = list.data();
+  Work w;
+  if (n < 4 * kBlock) {
+    SortRange(data, n, w);
+    data[0].delta = 0;
+    return;
+  }
+  for (std::size_t from = 0; from < n; from += kBlock) SortRange(data + from, std::min(kBlock, n - from), w);
+  // The records merged so far; beyond a quarter of the list, sorting it whole is cheaper.
+  std::size_t merged = 0;
+  std::vector<MidiEvent>& buffer = w.scratch;
+  auto byTick = [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; };
+  for (std::size_t s = kBlock; s < n; s += kBlock) {
+    const std::size_t e = std::min(s + kBlock, n);
+    if (data[s - 1].tick <= data[s].tick) {
+      FillDeltas(data, s, s + 1);
+      continue;
+    }
+    // Records before the block that sort after its first, and records of the block that
+    // sort before the last record before it.
+    MidiEvent* lo = std::upper_bound(data, data + s, data[s], byTick);
+    MidiEvent* hi = std::lower_bound(data + s, data + e, data[s - 1], byTick);
+    const std::size_t size = static_cast<std::size_t>(hi - lo);
+    merged += size;
+    if (merged > n / 4) {
+      SortRange(data, n, w);
+      break;
+    }
+    if (buffer.size() < size) buffer.resize(size);
+    std::merge(lo, data + s, data + s, hi, buffer.data(), byTick);
+    std::copy(buffer.data(), buffer.data() + size, lo);
+    const std::size_t first = static_cast<std::size_t>(lo - data);
+    FillDeltas(data, std::max<std::size_t>(first, 1), std::min(first + size + 1, e));
+  }
+  data[0].delta = 0;
 }

@@ -128,6 +128,49 @@ TEST(MidiCollectionTest, LongListsSortAsAStableSortDoes) {
   }
 }
 
+// Lists of a compiled song's length, added bar by bar: most records fall in their bar, some
+// end in later bars or start a little before theirs, a few lie anywhere; each must sort
+// exactly as a stable sort by tick does, with its deltas.
+TEST(MidiCollectionTest, SongLengthListsAddedBarByBarSortAsAStableSortDoes) {
+  std::uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const struct {
+    std::uint32_t later, earlier, anywhere;  // in 1000 records
+    std::size_t count;
+  } cases[] = {
+      {0, 0, 0, 40000},     {30, 0, 0, 40000},   {200, 20, 0, 50000},
+      {30, 5, 1, 70001},    {0, 0, 900, 40000},  {100, 50, 30, 16384},
+  };
+  for (const auto& c : cases) {
+    MidiEventList list;
+    for (std::uint32_t i = 0; list.size() < c.count; ++i) {
+      const std::int32_t bar = static_cast<std::int32_t>(i / 300) * 480;
+      std::int32_t tick = bar + static_cast<std::int32_t>(next() % 480);
+      const std::uint32_t roll = next() % 1000;
+      if (roll < c.anywhere) tick = static_cast<std::int32_t>(next() % 100000u) - 50;
+      else if (roll < c.anywhere + c.later) tick += static_cast<std::int32_t>(next() % 3000);
+      else if (roll < c.anywhere + c.later + c.earlier) tick -= static_cast<std::int32_t>(1 + next() % 8);
+      MidiEvent e = At(tick);
+      e.position = i;
+      e.delta = 12345;  // stale
+      list.push_back(e);
+    }
+    MidiEventList expected = list;
+    std::stable_sort(expected.begin(), expected.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+    EXPECT_EQ(CQVXMidiCollection::SortAndComputeDeltas(list), expected.back().tick);
+    ASSERT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_EQ(list[i].position, expected[i].position) << c.later << "/" << c.earlier << "/" << c.anywhere << " at " << i;
+      ASSERT_EQ(list[i].delta, i == 0 ? 0u : static_cast<DWORD>(list[i].tick) - static_cast<DWORD>(list[i - 1].tick))
+          << c.later << "/" << c.earlier << "/" << c.anywhere << " at " << i;
+    }
+    // Sorted again, it stays as it is.
+    const MidiEventList once = list;
+    CQVXMidiCollection::SortAndComputeDeltas(list);
+    EXPECT_EQ(list, once);
+  }
+}
+
 TEST(MidiCollectionTest, RecordsOfOneTickKeepTheirCompiledOrder) {
   CQVXMidiCollection c;
   MidiEvent off = MidiEvent::Make(0x80, 60, 0, 120);
