@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "model/bar_event_index.h"
 #include "model/bar_info.h"
 #include "model/midi_file_event.h"
 #include "model/pages/page.h"
@@ -183,7 +183,7 @@ public:
   // Respells the events of bars firstBar..lastBar (-1: to the end) in each bar's own key;
   // a given key (not null) is used for every bar of the range.
   void ApplyKeySignature(const CKeySignature* key, int firstBar, int lastBar);
-  const std::unordered_map<std::uint32_t, std::uint32_t>& GetBarEventIndex() const { return m_barEventIndex; }
+  const CBarEventIndex& GetBarEventIndex() const { return m_barEventIndex; }
 
   // CBarContext and CTrackHost.
   CBarInfo2* GetBarAt(int index) const override;
@@ -415,7 +415,7 @@ private:
   std::vector<CEvent2*> m_playList;
   std::vector<std::unique_ptr<CTrackBase>> m_tracks;
   std::vector<std::unique_ptr<CBarInfo2>> m_bars;
-  std::unordered_map<std::uint32_t, std::uint32_t> m_barEventIndex;
+  CBarEventIndex m_barEventIndex;
   CFont m_fonts[kFontCount];  // none in a scratch document
   float m_tempo = kDefaultTempo;
   BOOL m_bEditing = 0;

@@ -23,10 +23,7 @@ CBarInfo2* CQVX20Doc::GetBarAt(int index) const {
 }
 
 bool CQVX20Doc::LookupBarEvent(std::uint32_t key, std::uint32_t* value) const {
-  auto it = m_barEventIndex.find(key);
-  if (it == m_barEventIndex.end()) return false;
-  if (value) *value = it->second;
-  return true;
+  return m_barEventIndex.Find(key, value);
 }
 
 CEventList* CQVX20Doc::GetVoiceEvents(int track, int voice) const {
@@ -73,7 +70,7 @@ void CQVX20Doc::RebuildBarEventIndex(int track) {
   if (track < 0) {
     m_barEventIndex.clear();
   } else {
-    std::erase_if(m_barEventIndex, [&](const auto& kv) { return (kv.first & 0x3F) == (BarEventKey(0, track, 0) & 0x3F); });
+    m_barEventIndex.EraseTrack(static_cast<int>(BarEventKey(0, track, 0)));
   }
   for (int t = first; t <= last; ++t) {
     for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
