@@ -47,21 +47,24 @@ void CView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-void CView::paintEvent(QPaintEvent* event) {
+void CView::DrawInvalid(const QRegion& exposed) {
   CWindowImage* image = GetWindowImage();
   image->Resize(CSize(width(), height()), devicePixelRatioF());
-  QRegion todo = m_invalid & event->region();
-  if (!todo.isEmpty()) {
-    QRect b = todo.boundingRect();
-    CRect area(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
-    image->Erase(area, RGB(255, 255, 255));
-    CPaintDC dc(this, &area);
-    OnPrepareDC(&dc, nullptr);
-    OnDraw(&dc);
-    m_invalid -= b;
-  }
+  QRegion todo = m_invalid & exposed;
+  if (todo.isEmpty()) return;
+  QRect b = todo.boundingRect();
+  CRect area(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+  image->Erase(area, RGB(255, 255, 255));
+  CPaintDC dc(this, &area);
+  OnPrepareDC(&dc, nullptr);
+  OnDraw(&dc);
+  m_invalid -= b;
+}
+
+void CView::paintEvent(QPaintEvent* event) {
+  DrawInvalid(event->region());
   QPainter painter(this);
-  image->Paint(painter, event->rect());
+  GetWindowImage()->Paint(painter, event->rect());
 }
 
 CView::~CView() {

@@ -39,6 +39,8 @@ public:
   virtual void OnPrepareDC(CDC* dc, CPrintInfo* info) {}
   virtual void OnDraw(CDC* dc) {}
   CWindowImage* GetWindowImage() override;
+  // Draws what is invalid within the region into the image, as a paint event does first.
+  void DrawInvalid(const QRegion& exposed);
 
   bool OnCmdMsg(UINT id, CCmdUI* ui) override;
   CCmdTarget* GetParentFrameTarget() const override;
