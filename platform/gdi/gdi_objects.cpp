@@ -19,7 +19,8 @@ bool LOGFONT::operator==(const LOGFONT& o) const {
          lfOrientation == o.lfOrientation && lfWeight == o.lfWeight && lfItalic == o.lfItalic &&
          lfUnderline == o.lfUnderline && lfStrikeOut == o.lfStrikeOut && lfCharSet == o.lfCharSet &&
          lfOutPrecision == o.lfOutPrecision && lfClipPrecision == o.lfClipPrecision &&
-         lfQuality == o.lfQuality && lfPitchAndFamily == o.lfPitchAndFamily && FaceName() == o.FaceName();
+         lfQuality == o.lfQuality && lfPitchAndFamily == o.lfPitchAndFamily &&
+         std::strncmp(lfFaceName, o.lfFaceName, LF_FACESIZE) == 0;
 }
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {

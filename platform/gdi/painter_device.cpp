@@ -118,8 +118,11 @@ bool PenIsNull(const CDCState& s) { return (s.pen.lopnStyle & PS_STYLE_MASK) == 
 // One drawing call: a painter on the target with the state's clip and raster operation.
 class CPainterDevice::Session {
 public:
-  Session(CPainterDevice& dev, const CDCState& s, bool useRop = true) : m_dev(dev) {
+  // ownTransform: the call sets the whole transform itself where it may (Absolute()).
+  Session(CPainterDevice& dev, const CDCState& s, bool useRop = true, bool ownTransform = false) : m_dev(dev) {
     if (dev.m_lock) m_lock = dev.m_lock();
+    m_rop = useRop ? s.rop2 : R2_COPYPEN;
+    m_clip = s.clip;
     if (dev.m_painter) {
       m_p = dev.m_painter;
       if (dev.m_painterOwned) {
@@ -129,25 +132,27 @@ public:
         m_saved = true;
       }
     } else if (dev.m_keepOpen && dev.m_image && !dev.m_image->isNull() && !dev.m_memory) {
-      if (!dev.m_open) dev.m_open = std::make_unique<QPainter>(dev.m_image);
-      if (dev.m_open->isActive()) {
-        m_p = dev.m_open.get();
-        m_p->save();
-        m_saved = true;
+      if (QPainter* open = dev.OpenPainter()) {
+        // The painter kept open is this device's alone: each call sets what it uses and
+        // what is already so stays; lines put off by earlier calls go first.
+        dev.DrawPendingLines();
+        m_p = open;
+        m_kept = true;
+        if (!ownTransform && !m_p->transform().isIdentity()) m_p->resetTransform();
+        dev.PrepareOpen(s, m_rop);
       }
+      return;
     } else if (dev.m_image && !dev.m_image->isNull() && !dev.m_image->paintingActive()) {
-      m_own.begin(dev.m_image);
-      m_p = &m_own;
+      m_own.emplace(dev.m_image);
+      m_p = &*m_own;
     }
     if (!m_p) return;
     m_p->setRenderHint(QPainter::Antialiasing, false);
     m_p->setClipping(false);
     if (s.clip) m_p->setClipRect(QRect(s.clip->left, s.clip->top, s.clip->Width(), s.clip->Height()));
-    m_rop = useRop ? s.rop2 : R2_COPYPEN;
     if (dev.IsRaster()) m_p->setCompositionMode(Rop2Mode(m_rop));
     m_p->setBackgroundMode(s.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     m_p->setBackground(ToQColor(s.bkColor));
-    m_clip = s.clip;
   }
   ~Session() {
     if (!m_p) return;
@@ -155,7 +160,7 @@ public:
     else if (m_reset) {
       // Each call places its own text; nothing else it sets outlasts the next call's.
       if (!m_p->transform().isIdentity()) m_p->resetTransform();
-    } else m_own.end();
+    } else if (m_own) m_own->end();
     // The repaint request runs after the image is released, so it may even paint at once.
     if (m_lock.owns_lock()) m_lock.unlock();
     if (m_dev.m_touched && !m_bounds.isEmpty()) {
@@ -166,25 +171,87 @@ public:
   }
   QPainter* operator->() { return m_p; }
   explicit operator bool() const { return m_p != nullptr && m_rop != R2_NOP; }
+  // The painter's transform is the call's to set outright (the painter kept open).
+  bool Absolute() const { return m_kept; }
   // Raster operations that ignore the source draw on printers as a plain copy; on images
   // they act on the pixels.
   void Smooth(bool on) {
-    if (m_p) m_p->setRenderHint(QPainter::Antialiasing, on && m_rop == R2_COPYPEN);
+    if (!m_p) return;
+    const bool smooth = on && m_rop == R2_COPYPEN;
+    if (m_p->testRenderHint(QPainter::Antialiasing) != smooth) m_p->setRenderHint(QPainter::Antialiasing, smooth);
   }
-  void Touch(const QRect& r) { m_bounds |= r; }
-  void Touch(const QRectF& r) { m_bounds |= r.toAlignedRect(); }
+  void Touch(const QRect& r) {
+    if (m_dev.m_touched) m_bounds |= r;
+  }
+  void Touch(const QRectF& r) {
+    if (m_dev.m_touched) m_bounds |= r.toAlignedRect();
+  }
 
 private:
   CPainterDevice& m_dev;
   std::unique_lock<std::mutex> m_lock;
-  QPainter m_own;
+  std::optional<QPainter> m_own;
   QPainter* m_p = nullptr;
   bool m_saved = false;
   bool m_reset = false;
+  bool m_kept = false;
   int m_rop = R2_COPYPEN;
   QRect m_bounds;
   std::optional<CRect> m_clip;
 };
+
+QPainter* CPainterDevice::OpenPainter() {
+  if (!m_open) m_open = std::make_unique<QPainter>(m_image);
+  return m_open->isActive() ? m_open.get() : nullptr;
+}
+
+void CPainterDevice::PrepareOpen(const CDCState& s, int rop) {
+  QPainter* p = m_open.get();
+  if (p->testRenderHint(QPainter::Antialiasing)) p->setRenderHint(QPainter::Antialiasing, false);
+  if (!m_openClipSet || m_openClip != s.clip) {
+    // A clip is given in the painter's coordinates: the device's own.
+    if (!p->transform().isIdentity()) p->resetTransform();
+    p->setClipping(false);
+    if (s.clip) p->setClipRect(QRect(s.clip->left, s.clip->top, s.clip->Width(), s.clip->Height()));
+    m_openClip = s.clip;
+    m_openClipSet = true;
+  }
+  const QPainter::CompositionMode mode = Rop2Mode(rop);
+  if (p->compositionMode() != mode) p->setCompositionMode(mode);
+  const Qt::BGMode bg = s.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode;
+  if (p->backgroundMode() != bg) p->setBackgroundMode(bg);
+  const QColor color = ToQColor(s.bkColor);
+  if (p->background().style() != Qt::SolidPattern || p->background().color() != color) p->setBackground(color);
+}
+
+bool CPainterDevice::PutsOffLine(const CDCState& s) const {
+  if (!m_keepOpen || m_memory || m_painter || m_touched || !m_image || m_image->isNull()) return false;
+  if (PenIsNull(s) || s.rop2 == R2_NOP || DevicePenWidth(s) > 1.0) return false;
+  if (m_lines.empty()) return true;
+  const CDCState& l = m_linesState;
+  return l.pen.lopnStyle == s.pen.lopnStyle && l.pen.lopnColor == s.pen.lopnColor && l.rop2 == s.rop2 &&
+         l.clip == s.clip && l.bkMode == s.bkMode && l.bkColor == s.bkColor;
+}
+
+void CPainterDevice::DrawPendingLines() {
+  if (m_lines.empty()) return;
+  // One call draws each line as it would alone (thin lines, each from its own start).
+  QPainter* p = m_open.get();
+  if (!p->transform().isIdentity()) p->resetTransform();
+  PrepareOpen(m_linesState, m_linesState.rop2);
+  p->setPen(MakePen(m_linesState));
+  p->setBrush(Qt::NoBrush);
+  p->drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+  m_lines.clear();
+}
+
+void CPainterDevice::FlushLines() {
+  if (m_lines.empty()) return;
+  std::unique_lock<std::mutex> lock;
+  if (m_lock) lock = m_lock();
+  if (OpenPainter()) DrawPendingLines();
+  m_lines.clear();
+}
 
 CPainterDevice::CPainterDevice(QImage* image, int dpi) : m_image(image), m_dpi(dpi) {}
 
@@ -192,9 +259,10 @@ CPainterDevice::CPainterDevice(QPainter* painter, QPaintDevice* device, int dpi)
     : m_painter(painter), m_device(device), m_dpi(dpi) {}
 
 CPainterDevice::~CPainterDevice() {
-  if (!m_open) return;
+  if (!m_open && m_lines.empty()) return;
   std::unique_lock<std::mutex> lock;
   if (m_lock) lock = m_lock();
+  if (!m_lines.empty() && OpenPainter()) DrawPendingLines();
   m_open.reset();
 }
 
@@ -234,6 +302,19 @@ int CPainterDevice::GetDeviceCaps(int index) const {
 }
 
 void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
+  if (count == 2 && PutsOffLine(s)) {
+    // Thin lines in one pen are drawn together, before the next call of another kind. The
+    // painter opens with the first, as for any call, so that the paint holds the image.
+    if (!m_open) {
+      std::unique_lock<std::mutex> lock;
+      if (m_lock) lock = m_lock();
+      OpenPainter();
+    }
+    if (!m_open->isActive()) return;
+    if (m_lines.empty()) m_linesState = s;
+    m_lines.emplace_back(Dev(s, pts[0]), Dev(s, pts[1]));
+    return;
+  }
   Session p(*this, s);
   if (!p || PenIsNull(s)) return;
   QPen pen = MakePen(s);
@@ -480,7 +561,7 @@ void CPainterDevice::DrawFocusRect(const CDCState& s, const CRect& r) {
 
 CSize CPainterDevice::GetTextExtent(const CDCState& s, std::string_view text) {
   qvx::ResolvedFont f = qvx::ResolveFont(s.font);
-  double adv = qvx::ReferenceAdvance(f, qvx::FontText(s.font, text)) * f.Scale() * f.xStretch;
+  double adv = qvx::ShapeBytes(f, s.font, text)->advance * f.Scale() * f.xStretch;
   double h = (f.metrics.ascent + f.metrics.descent) * f.Scale();
   return CSize(static_cast<int>(std::lround(adv)), static_cast<int>(std::lround(h)));
 }
@@ -507,15 +588,16 @@ void CPainterDevice::GetTextMetrics(const CDCState& s, TEXTMETRIC* tm) {
 // reads left to right whatever the signs of the mapping, and turns by the escapement.
 void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text, UINT options,
                              const CRect* rect, const int* dx) {
-  Session p(*this, s, false);
+  Session p(*this, s, false, true);
   if (!p) return;
-  qvx::ResolvedFont f = qvx::ResolveFont(s.font);
-  QString str = qvx::FontText(s.font, text);
+  // A paint draws many texts in few fonts: the last one resolved is kept.
+  if (!m_lastFont || !(m_lastFont->first == s.font)) m_lastFont.emplace(s.font, qvx::ResolveFont(s.font));
+  const qvx::ResolvedFont& f = m_lastFont->second;
   // Logical -> device size of the em along y; glyph widths follow x.
   double ky = std::fabs(ScaleY(s)) * f.Scale();
   double kx = std::fabs(ScaleX(s)) * f.Scale() * f.xStretch;
   if (ky <= 0 || kx <= 0) return;
-  const std::shared_ptr<const qvx::ShapedText> shaped = qvx::ShapeText(f, str);
+  const std::shared_ptr<const qvx::ShapedText> shaped = qvx::ShapeBytes(f, s.font, text);
   double width = shaped->advance;
   if (dx) {
     double sum = 0;
@@ -532,17 +614,25 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
   else if (v == TA_BOTTOM) oy = -descent;
 
   QPoint d = Dev(s, pt);
-  p->setRenderHint(QPainter::Antialiasing, true);
-  p->setRenderHint(QPainter::TextAntialiasing, true);
-  p->translate(d);
-  if (s.font.lfEscapement != 0) p->rotate(-s.font.lfEscapement / 10.0);
-  p->scale(kx, ky);
+  if (!p->testRenderHint(QPainter::Antialiasing)) p->setRenderHint(QPainter::Antialiasing, true);
+  if (!p->testRenderHint(QPainter::TextAntialiasing)) p->setRenderHint(QPainter::TextAntialiasing, true);
+  if (p.Absolute() && s.font.lfEscapement == 0) {
+    // The same matrix as translate then scale, set at once.
+    p->setTransform(QTransform(kx, 0, 0, ky, d.x(), d.y()));
+  } else {
+    if (p.Absolute() && !p->transform().isIdentity()) p->resetTransform();
+    p->translate(d);
+    if (s.font.lfEscapement != 0) p->rotate(-s.font.lfEscapement / 10.0);
+    p->scale(kx, ky);
+  }
   QRectF cell(ox, oy - ascent, width, ascent + descent);
   if (s.bkMode == OPAQUE) p->fillRect(cell, ToQColor(s.bkColor));
-  p->setFont(f.font);
   p->setPen(ToQColor(s.textColor));
   p->setBackgroundMode(Qt::TransparentMode);
   if (dx) {
+    // Glyph runs carry their font; text drawn by characters takes the painter's.
+    p->setFont(f.font);
+    const QString str = qvx::FontText(s.font, text);
     double x = ox;
     double perLogical = std::fabs(ScaleX(s)) / kx;
     for (int i = 0; i < str.size() && i < static_cast<int>(text.size()); ++i) {
@@ -567,6 +657,7 @@ COLORREF CPainterDevice::SetPixel(const CDCState& s, CPoint pt, COLORREF c) {
 
 COLORREF CPainterDevice::GetPixel(const CDCState& s, CPoint pt) {
   if (!m_image) return 0xFFFFFFFF;
+  FlushLines();
   std::unique_lock<std::mutex> lock;
   if (m_lock) lock = m_lock();
   QPoint d = Dev(s, pt);
@@ -579,6 +670,8 @@ COLORREF CPainterDevice::GetPixel(const CDCState& s, CPoint pt) {
 
 BOOL CPainterDevice::BitBlt(const CDCState& s, const CRect& dst, CDC* src, CPoint srcPos, CSize srcSize,
                             DWORD rop) {
+  auto* sd = src ? dynamic_cast<CPainterDevice*>(src->GetDevice()) : nullptr;
+  if (sd && sd != this) sd->FlushLines();
   Session p(*this, s, false);
   if (!p) return FALSE;
   QRect d = DevRect(s, dst);
@@ -600,7 +693,6 @@ BOOL CPainterDevice::BitBlt(const CDCState& s, const CRect& dst, CDC* src, CPoin
     p.Touch(d);
     return TRUE;
   }
-  auto* sd = src ? dynamic_cast<CPainterDevice*>(src->GetDevice()) : nullptr;
   if (!sd || !sd->m_image || sd->m_image->isNull()) return FALSE;
   const CDCState& ss = src->GetState();
   QRect sr = DevRect(ss, CRect(srcPos, srcSize));

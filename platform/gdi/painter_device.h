@@ -8,8 +8,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/qt_fonts.h"
 
 class QPaintDevice;
 class CBitmapPixels;
@@ -58,8 +61,18 @@ public:
   int GetDeviceCaps(int index) const override;
   void BitmapSelected(CBitmap* bitmap) override;
 
+  // Draws the thin lines put off so far (before the image is read elsewhere).
+  void FlushLines();
+
 protected:
   class Session;
+  // The painter kept open, opened on first use; null when another painter holds the image.
+  QPainter* OpenPainter();
+  // The state's clip, raster operation and background on the painter kept open.
+  void PrepareOpen(const CDCState& s, int rop);
+  // Whether a line in this state joins the lines put off (a thin pen on the kept painter).
+  bool PutsOffLine(const CDCState& s) const;
+  void DrawPendingLines();  // the kept painter open, the lock held
   QPaintDevice* Target() const;
   bool IsRaster() const { return m_image != nullptr; }
 
@@ -75,6 +88,11 @@ protected:
   bool m_memory = false;  // draws into the selected bitmap
   bool m_keepOpen = false;
   std::unique_ptr<QPainter> m_open;  // the painter kept open
+  std::optional<std::pair<LOGFONT, qvx::ResolvedFont>> m_lastFont;  // the last text's font
+  std::vector<QLine> m_lines;  // thin lines put off, all in m_linesState's pen
+  CDCState m_linesState;
+  std::optional<CRect> m_openClip;   // the clip set on it, once m_openClipSet
+  bool m_openClipSet = false;
   std::function<void(const QRect&)> m_touched;
   std::function<std::unique_lock<std::mutex>()> m_lock;
 };

@@ -115,4 +115,31 @@ std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString
   return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
+std::shared_ptr<const ShapedText> ShapeBytes(const ResolvedFont& f, const LOGFONT& lf, std::string_view bytes) {
+  if (!f.id) return ShapeText(f, FontText(lf, bytes));
+  // Keyed by the bytes: the text need not be decoded again. A font's id names its face.
+  struct Key {
+    const void* font;
+    std::string bytes;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::string>()(k.bytes) ^ std::hash<const void*>()(k.font);
+    }
+  };
+  static std::mutex mutex;
+  static std::unordered_map<Key, std::shared_ptr<const ShapedText>, Hash> cache;
+  constexpr std::size_t kMaxEntries = 8192;
+  Key key{f.id, std::string(bytes)};
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+  }
+  std::shared_ptr<const ShapedText> shaped = ShapeText(f, FontText(lf, bytes));
+  std::lock_guard<std::mutex> lock(mutex);
+  if (cache.size() >= kMaxEntries) cache.clear();
+  return cache.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
 }  // namespace qvx

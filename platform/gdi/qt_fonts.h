@@ -45,5 +45,7 @@ struct ShapedText {
   double advance = 0;
 };
 std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text);
+// The same for the bytes of a text in the record's face (f resolved from lf).
+std::shared_ptr<const ShapedText> ShapeBytes(const ResolvedFont& f, const LOGFONT& lf, std::string_view bytes);
 
 }  // namespace qvx

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/client_dc.h"
@@ -50,6 +51,16 @@ double CWindowImage::GetDevicePixelRatio() const {
 
 void CWindowImage::Erase(const CRect& r, COLORREF c) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_image.devicePixelRatioF() == 1.0) {
+    // Whole pixels: the rows are filled directly, without a painter.
+    const QRect area = QRect(r.left, r.top, r.Width(), r.Height()) & m_image.rect();
+    const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + area.left();
+      std::fill(line, line + area.width(), rgb);
+    }
+    return;
+  }
   QPainter p(&m_image);
   p.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
 }

@@ -46,9 +46,11 @@ std::string PixelHash(const QImage& image) {
   return hash.result().toHex().toStdString();
 }
 
-// Writes the picture for a look when it no longer matches.
+// Writes the picture for a look when it no longer matches (to QVX_SCORE_PIXELS_DIR, where
+// every picture goes when it is set, or the temporary folder).
 std::string Keep(const QImage& image, const std::string& name) {
-  const std::string path = QDir::temp().filePath(QString::fromStdString("score-view-" + name + ".png")).toStdString();
+  const QString dir = qEnvironmentVariable("QVX_SCORE_PIXELS_DIR", QDir::tempPath());
+  const std::string path = QDir(dir).filePath(QString::fromStdString("score-view-" + name + ".png")).toStdString();
   image.save(QString::fromStdString(path));
   return path;
 }
@@ -77,6 +79,7 @@ TEST(ScoreViewPixels, FullRepaintDrawsThePictureItAlwaysDrew) {
       for (int i = 200; i < 260; i += 7) f.doc.AddToEventSelection(f.doc.GetVoiceEvents(0, 0)->at(i).get());
     const QImage image = f.FullRepaint();
     const std::string hash = PixelHash(image);
+    if (qEnvironmentVariableIsSet("QVX_SCORE_PIXELS_DIR")) Keep(image, c.name);
     EXPECT_EQ(hash, c.hash) << c.name << ": " << Keep(image, c.name);
   }
 }
