@@ -1,1 +1,1 @@
-set(QVX_TEST_DEPS platform_midi midi)
+set(QVX_TEST_DEPS platform_midi midi qvx_alsamidi_path)
