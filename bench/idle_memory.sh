@@ -94,10 +94,10 @@ breakdown() {
              t1+=r1[k]; t2+=r2[k]; e1+=d1[k]; e2+=d2[k]}
            printf "  %-16s %9d %9d %9d %9d %+9d\n", "total", t1, e1, t2, e2, t1-t2}' "$tmp/qvx.kinds" "$tmp/bare.kinds"
   echo
-  echo "files the program holds more of than the bare window (64 KiB or more; KiB; * = not mapped by the bare window)"
-  awk 'FNR==1{f++} $1=="heap"||$1=="arenas"||$1=="stacks"||$1=="anonymous"{next}
+  echo "files the program holds more of than the bare window (${QVX_IDLE_MIN_KB:-64} KiB or more; KiB; * = not mapped by the bare window)"
+  awk -v min="${QVX_IDLE_MIN_KB:-64}" 'FNR==1{f++} $1=="heap"||$1=="arenas"||$1=="stacks"||$1=="anonymous"{next}
        {n=$2; sub(/.*\//, "", n); if (f==1) {r1[n]+=$3; d1[n]+=$4} else r2[n]+=$3; seen[n]=1}
-       END{for (n in seen) if (r1[n]-r2[n] >= 64) printf "  %9d %9d %9d %+9d %s%s\n", r1[n], d1[n], r2[n], r1[n]-r2[n], n, (n in r2) ? "" : " *"}' \
+       END{for (n in seen) if (r1[n]-r2[n] >= min) printf "  %9d %9d %9d %+9d %s%s\n", r1[n], d1[n], r2[n], r1[n]-r2[n], n, (n in r2) ? "" : " *"}' \
     "$tmp/qvx.kinds" "$tmp/bare.kinds" | sort -k4 -rn
   printf "  %9s %9s %9s %9s\n" program dirty bare more
 }
