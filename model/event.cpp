@@ -365,7 +365,7 @@ int CEvent2::Read(CArchive& ar) {
   d |= static_cast<std::uint32_t>(ar.ReadU8()) << 8;
   d |= static_cast<std::uint32_t>(ar.ReadU8()) << 16;
   m_duration.SetStoredBits(d);
-  m_start = ar.ReadU32();
+  m_start = std::min(ar.ReadU32(), kMaxReadStartTick);
   m_beamNumber = ar.ReadU8();
   m_displayOffset = ar.ReadI16();
   m_tabStem.Read(ar);
@@ -422,7 +422,7 @@ int CEvent2::ImportOld(CArchive& ar) {
   m_duration.SetLetter(static_cast<char>(ar.ReadU8()));
   const int ticks = ar.ReadI16();
   m_duration.SetTicks(ticks);
-  m_start = ar.ReadU32();
+  m_start = std::min(ar.ReadU32(), kMaxReadStartTick);
   ar.ReadBytes(4);
   int voice = ar.ReadU8();
   if (voice > 2) voice -= '0';  // later writers stored the voice as a digit

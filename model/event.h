@@ -67,6 +67,9 @@ public:
   static constexpr std::int8_t kDefaultRestPosition = 20;
   static constexpr std::int8_t kHalfRestPosition = 30;
   static constexpr std::uint8_t kStoredRestBits = 0x11;  // bits the reader keeps
+  // The latest start an event read from a file keeps: within the longest bar beginning at
+  // the latest start a bar read keeps, so rests filled into that bar read back as they were.
+  static constexpr std::uint32_t kMaxReadStartTick = (1u << 30) + 0xFFFFu;
 
   CEvent2();
   explicit CEvent2(CTrackBase* track, CQVX20Doc* doc = nullptr);

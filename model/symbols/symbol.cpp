@@ -1,7 +1,7 @@
 #include "model/symbols/symbol.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "model/bar_info.h"
 #include "platform/core/archive.h"
@@ -11,9 +11,7 @@ QVX_IMPLEMENT_DYNCREATE(CQVXSymbol)
 
 int TruncToInt(double v) {
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
+  return static_cast<int>(std::clamp<double>(v, -kMaxDrawnOffset, kMaxDrawnOffset));
 }
 
 BOOL CQVXSymbol::HitTest(CPoint point, BOOL withAnchor) const {

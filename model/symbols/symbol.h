@@ -148,5 +148,10 @@ protected:
 // name no class.
 std::unique_ptr<CQVXSymbol> CreateSymbolByType(std::uint8_t type);
 
-// Converts a float product to int towards zero; NaN gives 0 and values beyond int clamp.
+// The farthest a drawing coordinate computed in floating point may lie from its origin, in
+// either direction (in twips, far outside any page or view): sums of a few such coordinates
+// stay inside the int range.
+constexpr int kMaxDrawnOffset = 1 << 26;
+// Converts a float product to int towards zero; NaN gives 0 and values beyond
+// kMaxDrawnOffset clamp.
 int TruncToInt(double v);

@@ -95,6 +95,22 @@ TEST(Event, UnusualLettersAndUnassignedBitsSurviveARewrite) {
   EXPECT_EQ(e.GetSymbols().GetAt(0)->GetTrack(), 2);
 }
 
+TEST(Event, AStartBeyondWhatASongHoldsIsBroughtBackWhenRead) {
+  struct Case { std::uint32_t stored, read; };
+  for (const Case& c : {Case{0x80000000u, CEvent2::kMaxReadStartTick}, Case{0xFFFFFFFFu, CEvent2::kMaxReadStartTick},
+                        Case{CEvent2::kMaxReadStartTick + 1, CEvent2::kMaxReadStartTick},
+                        Case{CEvent2::kMaxReadStartTick, CEvent2::kMaxReadStartTick}, Case{1920, 1920}}) {
+    auto bytes = kHalfRest;
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(5 + i)] = static_cast<std::uint8_t>(c.stored >> (8 * i));
+    CEvent2 e;
+    CArchive in(bytes);
+    e.Read(in);
+    EXPECT_EQ(e.GetStartTick(), c.read) << c.stored;
+    // A symbol on it anchors at its display tick, which stays in the int range.
+    EXPECT_EQ(e.GetSymbolAnchor().x, static_cast<int>(c.read) + 80) << c.stored;
+  }
+}
+
 TEST(Event, DamagedRecordsEndWithTheArchivesError) {
   for (std::size_t n = 0; n < kOddLetterEvent.size(); ++n) {
     CEvent2 e;

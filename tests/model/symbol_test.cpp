@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "draw_log_support.h"
 #include "model/bar_info.h"
 #include "model/symbols/symbol_list.h"
@@ -199,4 +201,32 @@ TEST(Symbol, SelectedPlainSymbolDrawsRedThenLeavesBlack) {
 
   s->Select(0);
   EXPECT_EQ(s->GetSelectState(), 0);
+}
+
+TEST(Symbol, EveryKindDrawnAtAnExtremeScaleStaysNearItsOrigin) {
+  // A bar one tick long and 65535 units wide scales a tick by tens of thousands; products
+  // of that with the largest positions and offsets a record holds are bounded, so the glyph
+  // lands no farther from the origin than the bound and every sum after it stays in range.
+  const CPoint origin(-5000, 70000);
+  for (float scale : {1e9f, -1e9f, 65535.0f, -65535.0f}) {
+    for (int type = 0; type <= 19; ++type) {
+      DrawLog log;
+      auto dc = MakeLoggingDC(&log);
+      SetScoreMapping(*dc);
+      auto s = CreateSymbolByType(static_cast<std::uint8_t>(type));
+      s->SetPosition(32767, -32768, FALSE);
+      s->SetSize(CSize(32767, -32768));
+      s->Select(1);
+      s->Draw(dc.get(), origin.x, origin.y, scale, scale);
+      for (const DrawLog::Text& t : log.texts) {
+        EXPECT_LE(std::abs(static_cast<long long>(t.at.x) - origin.x), 2LL * kMaxDrawnOffset) << type << " " << scale;
+        EXPECT_LE(std::abs(static_cast<long long>(t.at.y) - origin.y), 2LL * kMaxDrawnOffset) << type << " " << scale;
+      }
+      const CPoint at = s->GetLastDrawnPoint();
+      if (at != CPoint()) {
+        EXPECT_LE(std::abs(static_cast<long long>(at.x) - origin.x), kMaxDrawnOffset) << type << " " << scale;
+        EXPECT_LE(std::abs(static_cast<long long>(at.y) - origin.y), kMaxDrawnOffset) << type << " " << scale;
+      }
+    }
+  }
 }
