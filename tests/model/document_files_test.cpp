@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 #include "model/document.h"
+#include "model/midi_file_event.h"
 #include "model/song_services.h"
 #include "model/staff_track.h"
+#include "platform/core/archive.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -156,4 +159,27 @@ TEST_F(DocumentFilesTest, AttachStopsAddingTracksWhereTheTrackIndexEnds) {
   EXPECT_EQ(dynamic_cast<CStaffTrack*>(doc.GetTrack(CQVX20Doc::kMaxAttachTracks - 1))->GetEvents().size(),
             200u - (CQVX20Doc::kMaxAttachTracks - 2));
   EXPECT_EQ(doc.GetAttachedMidiEvents().size(), 200u);
+}
+
+TEST(AttachedMidiEvent, ARecordReadsBackWithItsNoteOffInsideTheTickRange) {
+  // What the MIDI file reader makes reads back unchanged; a stored tick before the song or a
+  // note-off past the last int tick is brought back, so the compile's tick plus duration
+  // stays in range.
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case { std::int32_t tick, duration, readTick, readDuration; };
+  for (const Case& c : {Case{0, 120, 0, 120}, Case{kMax - 120, 120, kMax - 120, 120}, Case{0, kMax, 0, kMax},
+                        Case{kMax, 0, kMax, 0}, Case{-5, 120, 0, 120}, Case{kMax, 100, kMax, 0},
+                        Case{2000000000, 2000000000, 2000000000, kMax - 2000000000}, Case{100, -50, 100, 0},
+                        Case{std::numeric_limits<std::int32_t>::min(), -1, 0, 0}}) {
+    CMidiFileEvent e = OnIn(1, c.tick);
+    e.m_duration = c.duration;
+    CArchive out;
+    e.Serialize(out);
+    CMidiFileEvent read;
+    CArchive in(out.GetBuffer());
+    read.Serialize(in);
+    EXPECT_EQ(read.m_tick, c.readTick) << c.tick << " " << c.duration;
+    EXPECT_EQ(read.m_duration, c.readDuration) << c.tick << " " << c.duration;
+    EXPECT_EQ(read.m_data1, 60);
+  }
 }
