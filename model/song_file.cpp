@@ -90,6 +90,13 @@ void CompleteState(SongFileState& st, CQVX20Doc* doc) {
     bar->SetTimeSignature(4, 4);
     st.bars.push_back(std::move(bar));
   }
+  // Bars follow one another: one that would start inside or before the bar ahead of it (a
+  // damaged start) starts where that one ends, so that filling rests finds each bar's
+  // events as the program's own songs have them.
+  for (std::size_t i = 1; i < st.bars.size(); ++i) {
+    const std::uint32_t end = std::min(st.bars[i - 1]->GetEndTick(), CBarInfo2::kMaxReadStartTick);
+    if (st.bars[i]->GetStartTick() < end) st.bars[i]->SetStartTick(end);
+  }
   if (st.tracks.empty()) st.tracks.push_back(NewTrack(doc, 0));
   std::stable_sort(st.keySignatures.begin(), st.keySignatures.end(),
                    [](const auto& a, const auto& b) { return a->GetStartBar() < b->GetStartBar(); });

@@ -253,6 +253,12 @@ int CTabTrack::Write(CArchive& ar) {
   return 1;
 }
 
+namespace {
+bool StartsBefore(const std::unique_ptr<CEvent2>& a, const std::unique_ptr<CEvent2>& b) {
+  return a->GetStartTick() < b->GetStartTick();
+}
+}  // namespace
+
 int CTabTrack::Read(CArchive& ar) {
   m_tuning.Read(ar);
   // The tuning's own string count wins over the track's copy of it.
@@ -266,7 +272,7 @@ int CTabTrack::Read(CArchive& ar) {
   m_keptB = ar.ReadU8();
   m_chordNameHeight = ar.ReadI16();
   m_keptA = ar.ReadU8();
-  m_height = ar.ReadI32();
+  m_height = BoundReadCoordinate(ar.ReadI32());  // staves and pages add the tracks' heights
   m_firstChannel = ar.ReadU8();
   m_singleChannel = ar.ReadU8();
   for (std::uint8_t& h : m_hideRests) h = ar.ReadU8();
@@ -290,6 +296,11 @@ int CTabTrack::Read(CArchive& ar) {
       e->SetIndex(static_cast<int>(list.size()));
       e->SetVoice(v);
       list.push_back(std::move(e));
+    }
+    // A voice is kept in start order; a damaged file's order is put right.
+    if (!std::is_sorted(list.begin(), list.end(), StartsBefore)) {
+      std::stable_sort(list.begin(), list.end(), StartsBefore);
+      for (std::size_t i = 0; i < list.size(); ++i) list[i]->SetIndex(static_cast<int>(i));
     }
   }
   m_mute = ar.ReadU8();

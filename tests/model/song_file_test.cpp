@@ -439,6 +439,32 @@ TEST_F(SongFileTest, PageSizeAndMarginsAreBoundedToWhatAPageHolds) {
   }
 }
 
+TEST_F(SongFileTest, BarsThatStartInsideOrBeforeTheBarAheadFollowItAndReadBackAsSaved) {
+  // A bar pushed far out, then two whose stored starts lie before its end; a bar at the
+  // latest start a read keeps, and one after it.
+  struct Case { std::vector<std::uint32_t> stored, read; };
+  const Case cases[] = {
+      {{0, 57344, 960, 1440}, {0, 57344, 57824, 58304}},
+      {{0, 480, 960}, {0, 480, 960}},
+      {{0, 480, 0}, {0, 480, 960}},
+      {{CBarInfo2::kMaxReadStartTick, 0}, {CBarInfo2::kMaxReadStartTick, CBarInfo2::kMaxReadStartTick}},
+  };
+  for (const Case& c : cases) {
+    Lists l;
+    l.bars = static_cast<std::uint32_t>(c.stored.size());
+    l.barBytes = SongBytes();
+    for (std::uint32_t start : c.stored) NewBar(l.barBytes, start);
+    CQVX20Doc doc;
+    ASSERT_TRUE(Open(doc, BannerForm(Body({}, l))));
+    ASSERT_EQ(doc.GetBarCount(), static_cast<int>(c.read.size()));
+    for (std::size_t i = 0; i < c.read.size(); ++i) EXPECT_EQ(doc.GetBarAt(static_cast<int>(i))->GetStartTick(), c.read[i]) << i;
+    const std::vector<std::uint8_t> saved = Write(doc);
+    CQVX20Doc again;
+    ASSERT_TRUE(Open(again, saved));
+    EXPECT_EQ(Write(again), saved);
+  }
+}
+
 TEST_F(SongFileTest, ASavedSongReadsBackEqual) {
   CQVX20Doc doc;
   ASSERT_TRUE(doc.OnNewDocument());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/note.h"
 #include "platform/core/archive.h"
 #include "track_support.h"
@@ -233,4 +235,36 @@ TEST(TabTrack, RemoveAndInsertChecks) {
   EXPECT_EQ(t.RemoveEvent(a), 0);
   EXPECT_EQ(b->GetIndex(), 0);
   EXPECT_EQ(t.GetVoice(1)->size(), 0u);
+}
+
+TEST(TabTrack, AHeightBeyondWhatAPageHoldsIsBroughtBackWhenRead) {
+  // The height's four bytes follow the tuning and 24 bytes of the track's head.
+  constexpr std::size_t kHeightAt = 20 + 24;
+  struct Case { std::int32_t stored, read; };
+  for (const Case& c : {Case{-1800, -1800}, Case{-kMaxReadCoordinate, -kMaxReadCoordinate},
+                        Case{std::numeric_limits<std::int32_t>::min(), -kMaxReadCoordinate},
+                        Case{std::numeric_limits<std::int32_t>::max(), kMaxReadCoordinate}, Case{-2000000000, -kMaxReadCoordinate}}) {
+    auto bytes = kNewTrack;
+    for (int i = 0; i < 4; ++i)
+      bytes[kHeightAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.stored) >> (8 * i));
+    CTabTrack t;
+    CArchive in(bytes);
+    ASSERT_EQ(t.Read(in), 1);
+    EXPECT_EQ(t.GetHeight(), c.read) << c.stored;
+  }
+}
+
+TEST(TabTrack, AVoiceStoredOutOfOrderIsReadInStartOrder) {
+  // Voice 1 holds the half rest at 1920 before the quarter at 0.
+  const auto bytes = Join({kStandardTuning, Head({1, 0, 1, 0}, 2), Bytes({0xF3, 0xF1, 0x08, 0x00, 0xF0, 0xF1, 0x00, 0x00}),
+                           Bytes({2, 0, 0, 0}), kHalfRest, kQuarterC, Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), kTail});
+  CTabTrack t;
+  CArchive in(bytes);
+  ASSERT_EQ(t.Read(in), 1);
+  const CEventList& voice = *t.GetVoice(0);
+  ASSERT_EQ(voice.size(), 2u);
+  EXPECT_EQ(voice[0]->GetStartTick(), 0u);
+  EXPECT_EQ(voice[1]->GetStartTick(), 1920u);
+  EXPECT_EQ(voice[0]->GetIndex(), 0);
+  EXPECT_EQ(voice[1]->GetIndex(), 1);
 }
