@@ -62,6 +62,32 @@ void SongWithNotes(CQVX20Doc& doc) {
   doc.EnsureLayout();
 }
 
+// One symbol of every type read from a record, with the given owner's AddSymbol.
+template <class Owner>
+void AddEverySymbol(Owner* owner) {
+  for (SymbolType t : {SymbolType::MusicSymbol, SymbolType::Text, SymbolType::Slide, SymbolType::Bend,
+                       SymbolType::Slur, SymbolType::Grace, SymbolType::Crescendo, SymbolType::Chord,
+                       SymbolType::ChordText, SymbolType::FbdSymbol, SymbolType::Line, SymbolType::Rectangle,
+                       SymbolType::Ellipse, SymbolType::Freehand, SymbolType::Bracket})
+    owner->AddSymbol(CreateSymbolByType(static_cast<std::uint8_t>(t)));
+}
+
+// A song whose first bar, first event, first note and first page hold a symbol of every type.
+void SongWithEverySymbol(CQVX20Doc& doc) {
+  doc.OnNewDocument();
+  for (int i = 0; i < 4; ++i) doc.InsertNoteAt(i % 6, 3 + i, 1, CQVX20Doc::kInsertNote, nullptr);
+  AddEverySymbol(doc.GetBars()[0].get());
+  for (const auto& e : *dynamic_cast<CTabTrack*>(doc.GetTrack(0))->GetVoice(0)) {
+    if (e->IsRest() || !e->GetNoteCount()) continue;
+    AddEverySymbol(e.get());
+    AddEverySymbol(e->GetNoteAt(0));
+    break;
+  }
+  doc.EnsureLayout();
+  doc.LayoutStavesAndPages(1, 1);
+  if (CQVXPage* page = doc.GetPage(0)) AddEverySymbol(page);
+}
+
 void Songs() {
   CQVX20Doc fresh;
   fresh.OnNewDocument();
@@ -89,6 +115,9 @@ void Songs() {
   PutI32(margins, 215, 1000000000);
   PutI32(margins, 223, -2000000000);
   Put("song_file", "fault_margins_far_apart.gxw", margins);
+  CQVX20Doc symbols;
+  SongWithEverySymbol(symbols);
+  Put("song_file", "every_symbol_on_bar_event_note_and_page.gxw", Save(symbols));
 }
 
 void Payloads() {
@@ -150,6 +179,15 @@ void Payloads() {
   auto text = CreateSymbolByType(static_cast<std::uint8_t>(SymbolType::Text));
   symbols.push_back(text.get());
   Put("qvx_pagedata", "page_symbols.bin", WritePageData(CPoint(1080, -1080), symbols));
+
+  CQVX20Doc every;
+  SongWithEverySymbol(every);
+  std::vector<CQVXSymbol*> all;
+  for (int i = 0; every.GetPage(0) && i < every.GetPage(0)->GetSymbolCount(); ++i) all.push_back(every.GetPage(0)->GetSymbol(i));
+  Put("qvx_pagedata", "every_symbol.bin", WritePageData(CPoint(1080, -1080), all));
+  for (const auto& e : *dynamic_cast<CTabTrack*>(every.GetTrack(0))->GetVoice(0))
+    if (!e->IsRest()) every.SelectEvent(e.get(), 0);
+  Put("qvx_data", "events_with_every_symbol.bin", every.WriteSelectionData(1, 0));
 }
 
 void MidiFiles() {
