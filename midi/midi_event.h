@@ -93,18 +93,29 @@ struct Work {
 // by its remaining low bits.
 inline void SortRange(MidiEvent* data, std::size_t n, Work& w) {
   if (n < 2) return;
-  std::uint32_t low = 0xFFFFFFFFu, high = 0;
+  std::uint32_t low = 0xFFFFFFFFu, high = 0, previous = 0;
   bool sorted = true;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t k = Key(data[i]);
-    sorted = sorted && (i == 0 || Key(data[i - 1]) <= k);
+    sorted = sorted && previous <= k;
+    previous = k;
     low = std::min(low, k);
     high = std::max(high, k);
   }
+  const std::size_t span = static_cast<std::size_t>(high - low);
   // About 32 records a bucket; buckets at most 2^12 ticks wide.
   int shift = 0;
-  while (shift < 32 && (static_cast<std::uint64_t>(high - low) >> shift) > n / 32) ++shift;
+  while (shift < 32 && (static_cast<std::uint64_t>(span) >> shift) > n / 32) ++shift;
   if (sorted) {
+  } else if (n >= 64 && span < (std::size_t{1} << 16) && span <= 4 * n) {
+    // Few ticks for the records: one count per tick.
+    w.start.assign(span + 2, 0);
+    for (std::size_t i = 0; i < n; ++i) ++w.start[Key(data[i]) - low + 1];
+    for (std::size_t t = 1; t <= span; ++t) w.start[t] += w.start[t - 1];
+    if (w.scratch.size() < n) w.scratch.resize(n);
+    MidiEvent* const scratch = w.scratch.data();
+    std::copy(data, data + n, scratch);
+    for (std::size_t i = 0; i < n; ++i) data[w.start[Key(scratch[i]) - low]++] = scratch[i];
   } else if (n < 256 || shift > 12) {
     std::stable_sort(data, data + n, [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
   } else {

@@ -34,12 +34,14 @@ void PrefetchObject(const T* object) {
   const char* p = reinterpret_cast<const char*>(object);
   for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(p + line);
 }
-// What CompileNote reads of a note sits in its first two lines.
+// What CompileNote reads of a note sits in its first 96 bytes.
 void PrefetchNotes(const CEvent2& e) {
+  const CNotePtr* notes = e.GetNoteList();
   for (int n = 0; n < e.GetNoteCount(); ++n) {
-    const char* p = reinterpret_cast<const char*>(e.GetNoteAt(n));
+    const char* p = reinterpret_cast<const char*>(notes[n].get());
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 95);
   }
 }
 }  // namespace
@@ -73,12 +75,6 @@ void CQVXMidi::AddTempoEvent(int microsecondsPerQuarter, int tick) {
 
 void CQVXMidi::LoadChannels(const CTrackBase& track) { track.GetStringChannels(m_channels); }
 
-BYTE CQVXMidi::ChannelOfString(int string) const {
-  // Strings past the map share the channel of the last mapped string.
-  const int s = std::clamp(string, 0, CTrackBase::kChannelStrings - 1);
-  return static_cast<BYTE>(m_channels[s] & 0x0F);
-}
-
 bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup) {
   ClearEvents();
   m_cutShort = false;
@@ -86,6 +82,7 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   if (attachedMidi) CompileAttachedMidi(m_pDoc->GetAttachedMidiEvents());
   if (m_pDoc->GetTempo() > 0) SetTempo(static_cast<int>(60000000.0 / m_pDoc->GetTempo()));
   for (const auto& track : m_pDoc->GetTracks()) track->SendChannelSetup(setup);
+  PlanTracks();
   std::vector<const CBarInfo2*> bars;
   for (const auto& b : m_pDoc->GetBars()) bars.push_back(b.get());
   // Tempo changes go with the bars they fall in, wherever those play (a later first bar,
@@ -109,7 +106,9 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   std::size_t visits = 0;
   std::int64_t running = 0;
   m_cutShort = false;
-  for (int index : UnrollPlayOrder(bars, firstBar, kMaxBarVisits / visitsPerBar + 1)) {
+  const std::vector<int> order = UnrollPlayOrder(bars, firstBar, kMaxBarVisits / visitsPerBar + 1);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int index = order[k];
     const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
     visits += visitsPerBar;
     if (m_collection.GetMainList().size() >= kMaxCompiledRecords || visits > kMaxBarVisits ||
@@ -118,7 +117,7 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
       break;
     }
     const int at = static_cast<int>(running);
-    CompileBar(bar, at, barMode);
+    CompileBarOfPlan(bar, at, barMode, k + 1 < order.size() ? bars[static_cast<std::size_t>(order[k + 1])] : nullptr);
     for (const CTempoChange* c : changesOfBar[static_cast<std::size_t>(index)])
       AddTempoEvent(c->GetMicrosecondsPerQuarter(), at + static_cast<int>(c->GetTick() - bar.GetStartTick()));
     running += bar.GetLength();
@@ -127,7 +126,48 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   return !m_cutShort;
 }
 
+void CQVXMidi::PlanTracks() {
+  m_plan.clear();
+  if (!m_pDoc) return;
+  m_plan.resize(static_cast<std::size_t>(std::max(m_pDoc->GetTrackCount(), 0)));
+  for (int t = 0; t < m_pDoc->GetTrackCount(); ++t) {
+    TrackPlan& p = m_plan[static_cast<std::size_t>(t)];
+    const CTrackBase* track = m_pDoc->GetTrack(t);
+    if (!track || track->GetKind() != CTrackBase::Kind::Tablature) continue;
+    p.tablature = true;
+    // A track may leave some strings' channels as the track before it set them.
+    std::fill(std::begin(p.channels), std::end(p.channels), kKeepChannel);
+    track->GetStringChannels(p.channels);
+    p.played = !track->IsMuted();
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) p.voices[v] = m_pDoc->GetVoiceEvents(t, v);
+  }
+}
+
 void CQVXMidi::CompileBar(const CBarInfo2& bar, int runningTick, int mode) {
+  PlanTracks();
+  CompileBarOfPlan(bar, runningTick, mode, nullptr);
+}
+
+void CQVXMidi::PrefetchBarEvents(const CBarInfo2& bar) const {
+  // Up to the event that shows where the bar ends (where the index puts the following
+  // bar's first event), at most 32.
+  constexpr std::size_t kMostEvents = 32;
+  const CBarInfo2* after = m_pDoc->GetBarAt(bar.GetIndex() + 1);
+  for (std::size_t t = 0; t < m_plan.size(); ++t) {
+    if (!m_plan[t].played) continue;
+    for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
+      const CEventList* list = m_plan[t].voices[v];
+      const int first = bar.FindFirstEvent(static_cast<int>(t), v);
+      if (!list || first < 0) continue;
+      const int bound = after ? after->FindFirstEvent(static_cast<int>(t), v) : -1;
+      std::size_t last = std::min(list->size(), static_cast<std::size_t>(first) + kMostEvents);
+      if (bound >= first) last = std::min(last, static_cast<std::size_t>(bound) + 1);
+      for (std::size_t i = static_cast<std::size_t>(first); i < last; ++i) PrefetchObject((*list)[i].get());
+    }
+  }
+}
+
+void CQVXMidi::CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode, const CBarInfo2* next) {
   const int offset = runningTick - static_cast<int>(bar.GetStartTick());
   const CompileMode m = static_cast<CompileMode>(mode);
   if (m != CompileMode::NotesOnly) {
@@ -144,22 +184,26 @@ void CQVXMidi::CompileBar(const CBarInfo2& bar, int runningTick, int mode) {
   }
   if (m == CompileMode::ClicksOnly || !m_pDoc) return;
 
-  for (int t = 0; t < m_pDoc->GetTrackCount(); ++t) {
-    const CTrackBase* track = m_pDoc->GetTrack(t);
-    if (!track || track->GetKind() != CTrackBase::Kind::Tablature) continue;
-    LoadChannels(*track);
-    if (track->IsMuted()) continue;
+  if (next) PrefetchBarEvents(*next);
+  const std::uint32_t end = bar.GetEndTick();
+  for (std::size_t t = 0; t < m_plan.size(); ++t) {
+    const TrackPlan& p = m_plan[t];
+    if (!p.tablature) continue;
+    // Each tablature track loads its channels, muted or not.
+    for (int s = 0; s < CTrackBase::kChannelStrings; ++s)
+      if (p.channels[s] != kKeepChannel) m_channels[s] = p.channels[s];
+    if (!p.played) continue;
     for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
-      const CEventList* list = m_pDoc->GetVoiceEvents(t, v);
-      const int first = bar.FindFirstEvent(t, v);
+      const CEventList* list = p.voices[v];
+      const int first = bar.FindFirstEvent(static_cast<int>(t), v);
       if (!list || first < 0) continue;
       for (std::size_t i = static_cast<std::size_t>(first); i < list->size(); ++i) {
         const CEvent2& e = *(*list)[i];
-        if (e.GetStartTick() >= bar.GetEndTick()) break;
-        // Fetched ahead: the event after next, then the notes of the next one.
-        if (i + 4 < list->size()) PrefetchObject((*list)[i + 4].get());
+        if (e.GetStartTick() >= end) break;
+        // Fetched ahead: the notes' pointers of the event after next, the notes of the next.
+        if (i + 4 < list->size()) __builtin_prefetch((*list)[i + 4]->GetNoteList());
         if (i + 2 < list->size()) PrefetchNotes(*(*list)[i + 2]);
-        CompileNote(e, t, offset, false, mode);
+        CompileNote(e, static_cast<int>(t), offset, false, mode);
       }
     }
   }
@@ -176,11 +220,13 @@ void CQVXMidi::CompileNote(const CEvent2& event, int trackIndex, int tickOffset,
   const CQVXTuning* tuning = TuningOf(event);
   const int transpose = tuning ? tuning->GetTranspose() : 0;
 
+  const int voice = event.GetVoice();
+  const CNotePtr* notes = event.GetNoteList();
   for (int n = 0; n < event.GetNoteCount(); ++n) {
-    const CNote2& note = *event.GetNoteAt(n);
+    const CNote2& note = *notes[n];
     const std::uint64_t serial = note.GetSerial();
-    const DWORD on = PositionWord::Note(trackIndex, event.GetVoice(), n, true);
-    const DWORD off = PositionWord::Note(trackIndex, event.GetVoice(), n, false);
+    const DWORD on = PositionWord::Note(trackIndex, voice, n, true);
+    const DWORD off = PositionWord::Note(trackIndex, voice, n, false);
     const int t = static_cast<int>(event.GetStartTick()) + note.GetTimeOffset() + tickOffset;
     const BYTE ch = ChannelOfString(note.GetString());
     int pitch = note.GetAlternateMidiNote() != 0 ? note.GetAlternateMidiNote() - 1 + transpose

@@ -2,11 +2,13 @@
 // Turns a song into timed MIDI records in the lists of its play context and hands that
 // context to the output. Runs on the UI thread only; the output's song thread reads the
 // lists, so the caller stops the output before compiling again.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "midi/midi_collection.h"
 #include "midi/midi_event.h"
+#include "model/bar_info.h"
 #include "model/track_base.h"
 #include "platform/core/object.h"
 
@@ -107,8 +109,23 @@ public:
   void LoadChannels(const CTrackBase& track);
 
 private:
+  // What a compile reads of each track, found once for all its bars.
+  static constexpr std::uint8_t kKeepChannel = 0xFF;  // a string whose channel the track leaves
+  struct TrackPlan {
+    const CEventList* voices[CBarInfo2::kEditedVoices] = {};
+    std::uint8_t channels[CTrackBase::kChannelStrings] = {};
+    bool tablature = false;  // a tablature track: its channels are loaded
+    bool played = false;     // and not muted
+  };
+  void PlanTracks();
+  // next: the bar that plays after this one (may be null), whose events are fetched ahead.
+  void CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode, const CBarInfo2* next);
+  void PrefetchBarEvents(const CBarInfo2& bar) const;
   void Add(const MidiEvent& e, bool toSecondList) { m_collection.AddEvent(e, toSecondList); }
-  BYTE ChannelOfString(int string) const;
+  BYTE ChannelOfString(int string) const {
+    // Strings past the map share the channel of the last mapped string.
+    return static_cast<BYTE>(m_channels[std::clamp(string, 0, CTrackBase::kChannelStrings - 1)] & 0x0F);
+  }
   // Adds a curve's pitch-bend series at noteTick and its re-centring no earlier than
   // recentreFloor.
   void AddCurve(const CPitchCurve& curve, BYTE channel, int noteTick, int recentreFloor,
@@ -118,5 +135,6 @@ private:
   CQVXMidiCollection m_collection;
   int m_needsCompile = 1;
   bool m_cutShort = false;
+  std::vector<TrackPlan> m_plan;
   std::uint8_t m_channels[CTrackBase::kChannelStrings] = {0, 1, 2, 3, 4, 5};
 };

@@ -109,6 +109,8 @@ public:
   // Notes, sorted by string, at most one per string.
   int GetNoteCount() const { return static_cast<int>(m_notes.size()); }
   CNote2* GetNoteAt(int i) const { return m_notes.at(static_cast<std::size_t>(i)).get(); }
+  // The notes' pointers in order (as many as GetNoteCount), for reading them in a row.
+  const CNotePtr* GetNoteList() const { return m_notes.data(); }
   void DeleteAllNotes() { m_notes.clear(); }
   // Appends a pointer to each note in order; returns the note count.
   int CollectNotes(std::vector<CNote2*>* out) const;
