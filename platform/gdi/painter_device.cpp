@@ -226,22 +226,37 @@ void CPainterDevice::PrepareOpen(const CDCState& s, int rop) {
 
 bool CPainterDevice::PutsOffLine(const CDCState& s) const {
   if (!m_keepOpen || m_memory || m_painter || m_touched || !m_image || m_image->isNull()) return false;
-  if (PenIsNull(s) || s.rop2 == R2_NOP || DevicePenWidth(s) > 1.0) return false;
+  // Solid lines that paint over: dashes and raster operations depend on the call's own run.
+  if ((s.pen.lopnStyle & PS_STYLE_MASK) != PS_SOLID || s.rop2 != R2_COPYPEN || DevicePenWidth(s) > 1.0) return false;
   if (m_lines.empty()) return true;
   const CDCState& l = m_linesState;
-  return l.pen.lopnStyle == s.pen.lopnStyle && l.pen.lopnColor == s.pen.lopnColor && l.rop2 == s.rop2 &&
-         l.clip == s.clip && l.bkMode == s.bkMode && l.bkColor == s.bkColor;
+  return l.pen.lopnColor == s.pen.lopnColor && l.clip == s.clip;
 }
 
 void CPainterDevice::DrawPendingLines() {
   if (m_lines.empty()) return;
-  // One call draws each line as it would alone (thin lines, each from its own start).
+  // Solid thin lines of one opaque colour, drawn as each would be alone.
   QPainter* p = m_open.get();
   if (!p->transform().isIdentity()) p->resetTransform();
   PrepareOpen(m_linesState, m_linesState.rop2);
-  p->setPen(MakePen(m_linesState));
-  p->setBrush(Qt::NoBrush);
-  p->drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+  // Level and upright lines are the rows or columns a thin line covers, from the lower end
+  // up to the pixel before the higher one: filled at once.
+  const QColor color = ToQColor(m_linesState.pen.lopnColor);
+  std::size_t others = 0;
+  for (const QLine& l : m_lines) {
+    if (l.y1() == l.y2() && l.x1() != l.x2())
+      p->fillRect(QRect(std::min(l.x1(), l.x2()), l.y1(), std::abs(l.dx()), 1), color);
+    else if (l.x1() == l.x2() && l.y1() != l.y2())
+      p->fillRect(QRect(l.x1(), std::min(l.y1(), l.y2()), 1, std::abs(l.dy())), color);
+    else
+      m_lines[others++] = l;
+  }
+  if (others > 0) {
+    p->setPen(MakePen(m_linesState));
+    p->setBrush(Qt::NoBrush);
+    // Each on its own: lines drawn in one call leave out pixels where one meets the last.
+    for (std::size_t i = 0; i < others; ++i) p->drawLine(m_lines[i]);
+  }
   m_lines.clear();
 }
 

@@ -401,6 +401,63 @@ TEST(WindowImage, APaintKeepsOnePainterForAllItsCallsAndTextShapesOnce) {
   EXPECT_GT(dark, 10);
 }
 
+// A paint puts solid thin lines off and draws them together (level and upright ones as
+// filled rows and columns): the pixels are those of each line drawn on its own, in every
+// colour and clip, with other drawing between the runs.
+TEST(WindowImage, APaintDrawsItsThinLinesAsEachCallAloneWould) {
+  constexpr int kW = 90, kH = 70;
+  QImage alone = White(kW, kH);
+  CImageDC reference(&alone);
+  CWindowImage image;
+  image.Resize(CSize(kW, kH), 1.0);
+  image.Erase(CRect(0, 0, kW, kH), RGB(255, 255, 255));
+  {
+    CPaintDC paint(&image, nullptr);
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+      // Runs of a few lines in one pen and clip, then something else now and then.
+      if (i % 7 == 0) {
+        const COLORREF color = RGB(next(256), next(256), next(256));
+        const int width = next(2);
+        const bool clip = next(3) == 0;
+        const CRect box(next(40), next(30), 30 + next(60), 20 + next(50));
+        for (CDC* dc : {static_cast<CDC*>(&reference), static_cast<CDC*>(&paint)}) {
+          CPen pen(PS_SOLID, width, color);
+          dc->SelectObject(&pen);  // the DC copies what it draws with
+          dc->SelectClipRect(nullptr);
+          if (clip) dc->IntersectClipRect(box);
+        }
+        if (next(4) == 0) {
+          const CRect fill(next(kW), next(kH), next(kW), next(kH));
+          reference.FillSolidRect(fill, RGB(0, 128, 0));
+          paint.FillSolidRect(fill, RGB(0, 128, 0));
+        }
+      }
+      int x1 = next(kW + 40) - 20, y1 = next(kH + 40) - 20, x2 = next(kW + 40) - 20, y2 = next(kH + 40) - 20;
+      switch (next(4)) {
+        case 0: y2 = y1; break;
+        case 1: x2 = x1; break;
+        case 2: if (next(4) == 0) x2 = x1, y2 = y1; break;
+        default: break;
+      }
+      for (CDC* dc : {static_cast<CDC*>(&reference), static_cast<CDC*>(&paint)}) {
+        dc->MoveTo(x1, y1);
+        dc->LineTo(x2, y2);
+      }
+    }
+  }
+  const QImage painted = image.Snapshot();
+  int differing = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if ((painted.pixel(x, y) & 0xFFFFFF) != (alone.pixel(x, y) & 0xFFFFFF)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(WindowImage, AnotherThreadMayDrawWhileTheWindowShowsTheImage) {
   std::atomic<int> repaints{0};
   CWindowImage image([&](const CRect&) { ++repaints; });
