@@ -242,12 +242,34 @@ void CPainterDevice::DrawPendingLines() {
   // Level and upright lines are the rows or columns a thin line covers, from the lower end
   // up to the pixel before the higher one: filled at once.
   const QColor color = ToQColor(m_linesState.pen.lopnColor);
+  // An opaque colour over whole pixels is a plain store: the rows go straight into the
+  // image (the painter draws into the same pixels, with nothing held between calls).
+  const bool direct = m_image->devicePixelRatio() == 1.0 && m_image->isDetached() &&
+                      (m_image->format() == QImage::Format_RGB32 || m_image->format() == QImage::Format_ARGB32 ||
+                       m_image->format() == QImage::Format_ARGB32_Premultiplied);
+  QRect bounds = m_image->rect();
+  if (m_linesState.clip)
+    bounds &= QRect(m_linesState.clip->left, m_linesState.clip->top, m_linesState.clip->Width(), m_linesState.clip->Height());
+  const QRgb rgb = color.rgb();
+  uchar* const bits = direct ? m_image->bits() : nullptr;
+  const qsizetype stride = m_image->bytesPerLine();
+  auto fill = [&](const QRect& r) {
+    if (!direct) {
+      p->fillRect(r, color);
+      return;
+    }
+    const QRect area = r & bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(bits + y * stride) + area.left();
+      std::fill(row, row + area.width(), rgb);
+    }
+  };
   std::size_t others = 0;
   for (const QLine& l : m_lines) {
     if (l.y1() == l.y2() && l.x1() != l.x2())
-      p->fillRect(QRect(std::min(l.x1(), l.x2()), l.y1(), std::abs(l.dx()), 1), color);
+      fill(QRect(std::min(l.x1(), l.x2()), l.y1(), std::abs(l.dx()), 1));
     else if (l.x1() == l.x2() && l.y1() != l.y2())
-      p->fillRect(QRect(l.x1(), std::min(l.y1(), l.y2()), 1, std::abs(l.dy())), color);
+      fill(QRect(l.x1(), std::min(l.y1(), l.y2()), 1, std::abs(l.dy())));
     else
       m_lines[others++] = l;
   }
