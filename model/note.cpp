@@ -2,6 +2,7 @@
 #include "model/track_fonts.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "model/bar_info.h"
@@ -181,12 +182,12 @@ int CNote2::GetFret() const {
 
 CString CNote2::FormatFret(std::uint8_t openNote) const {
   if (IsDead()) return CString(1, kDeadMark);
-  return CString::Formatted("%d", FretFromOpenNote(openNote));
+  return CString(std::to_string(FretFromOpenNote(openNote)));
 }
 
 void CNote2::UpdateFretText(const CQVXTuning& tuning) {
   m_fret = m_midiNote - tuning.GetStringNote(m_string);
-  m_fretText = CString::Formatted("%d", static_cast<int>(static_cast<std::int8_t>(m_fret)));
+  m_fretText = CString(std::to_string(static_cast<int>(static_cast<std::int8_t>(m_fret))));
 }
 
 int CNote2::MoveToString(const CQVXTuning& tuning, int direction) {

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/font_names.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/qt_fonts.h"
 
 namespace qvx {
 
@@ -58,6 +59,8 @@ bool LoadMusicFont() {
     if (ok && QFontDatabase::families().contains(QString::fromUtf8(kMusicFontFace))) {
       gLoaded = true;
       gDirectory = dir.toStdString();
+      // Texts resolved or shaped before the font and its substitutions were there.
+      ForgetResolvedFonts();
       return true;
     }
   }

@@ -8,8 +8,11 @@
 #include <unordered_map>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/gdi/font_names.h"
 
@@ -26,8 +29,40 @@ struct Entry {
 
 std::mutex gMutex;
 
+// Resolved fonts; a record's entry stays where it is for the program's life, so that its
+// address names it (ForgetResolvedFonts starts a new table and keeps the old ones).
+std::vector<std::unique_ptr<std::map<Key, Entry>>> gTables;
+
+std::map<Key, Entry>& Fonts() {
+  if (gTables.empty()) gTables.push_back(std::make_unique<std::map<Key, Entry>>());
+  return *gTables.back();
+}
+
+// Shaped texts by font and text, and by font and bytes.
+struct TextKey {
+  const void* font;
+  QString text;
+  bool operator==(const TextKey&) const = default;
+};
+struct TextHash {
+  std::size_t operator()(const TextKey& k) const { return qHash(k.text) ^ std::hash<const void*>()(k.font); }
+};
+struct BytesKey {
+  const void* font;
+  std::string bytes;
+  bool operator==(const BytesKey&) const = default;
+};
+struct BytesHash {
+  std::size_t operator()(const BytesKey& k) const {
+    return std::hash<std::string>()(k.bytes) ^ std::hash<const void*>()(k.font);
+  }
+};
+std::unordered_map<TextKey, std::shared_ptr<const ShapedText>, TextHash> gShaped;
+std::mutex gBytesMutex;
+std::unordered_map<BytesKey, std::shared_ptr<const ShapedText>, BytesHash> gShapedBytes;
+
 const Entry& Lookup(const LOGFONT& lf) {
-  static std::map<Key, Entry> cache;
+  std::map<Key, Entry>& cache = Fonts();
   std::string face = lf.FaceName();
   int weight = lf.lfWeight <= 0 ? 400 : std::min<int>(lf.lfWeight, 1000);
   Key key{face + '\x01' + std::to_string(lf.lfPitchAndFamily), weight, lf.lfItalic != 0,
@@ -84,17 +119,9 @@ double ReferenceAdvance(const ResolvedFont& f, const QString& text) { return Sha
 
 std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text) {
   // Scores draw the same few texts (frets, digits, glyphs) over and over.
-  struct Key {
-    const void* font;
-    QString text;
-    bool operator==(const Key&) const = default;
-  };
-  struct Hash {
-    std::size_t operator()(const Key& k) const { return qHash(k.text) ^ std::hash<const void*>()(k.font); }
-  };
-  static std::unordered_map<Key, std::shared_ptr<const ShapedText>, Hash> cache;
+  auto& cache = gShaped;
   constexpr std::size_t kMaxEntries = 8192;
-  Key key{f.id, text};
+  TextKey key{f.id, text};
   std::lock_guard<std::mutex> lock(gMutex);
   // A font without an id is told apart by its key.
   if (!key.font) key.text.prepend(f.font.key() + QChar(0x1F));
@@ -118,28 +145,25 @@ std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString
 std::shared_ptr<const ShapedText> ShapeBytes(const ResolvedFont& f, const LOGFONT& lf, std::string_view bytes) {
   if (!f.id) return ShapeText(f, FontText(lf, bytes));
   // Keyed by the bytes: the text need not be decoded again. A font's id names its face.
-  struct Key {
-    const void* font;
-    std::string bytes;
-    bool operator==(const Key&) const = default;
-  };
-  struct Hash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<std::string>()(k.bytes) ^ std::hash<const void*>()(k.font);
-    }
-  };
-  static std::mutex mutex;
-  static std::unordered_map<Key, std::shared_ptr<const ShapedText>, Hash> cache;
+  auto& cache = gShapedBytes;
   constexpr std::size_t kMaxEntries = 8192;
-  Key key{f.id, std::string(bytes)};
+  BytesKey key{f.id, std::string(bytes)};
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(gBytesMutex);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
   }
   std::shared_ptr<const ShapedText> shaped = ShapeText(f, FontText(lf, bytes));
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(gBytesMutex);
   if (cache.size() >= kMaxEntries) cache.clear();
   return cache.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
+void ForgetResolvedFonts() {
+  std::lock_guard<std::mutex> bytesLock(gBytesMutex);
+  std::lock_guard<std::mutex> lock(gMutex);
+  gTables.push_back(std::make_unique<std::map<Key, Entry>>());
+  gShaped.clear();
+  gShapedBytes.clear();
 }
 
 }  // namespace qvx

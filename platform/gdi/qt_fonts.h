@@ -47,5 +47,7 @@ struct ShapedText {
 std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text);
 // The same for the bytes of a text in the record's face (f resolved from lf).
 std::shared_ptr<const ShapedText> ShapeBytes(const ResolvedFont& f, const LOGFONT& lf, std::string_view bytes);
+// Resolves and shapes every text again from now on (fonts or substitutions were added).
+void ForgetResolvedFonts();
 
 }  // namespace qvx
