@@ -89,7 +89,9 @@ int CBarInfo2::TickToX(int tick, BOOL absolute) const {
 }
 
 int CBarInfo2::GetScaledWidth(float f) const {
-  return TruncToInt(static_cast<float>(m_tsWidth) + static_cast<float>(m_width - m_tsWidth) * f);
+  // No wider than a page, so that a system's bars add up in range whatever its stretch.
+  const int w = TruncToInt(static_cast<float>(m_tsWidth) + static_cast<float>(m_width - m_tsWidth) * f);
+  return std::clamp(w, -kMaxReadCoordinate, kMaxReadCoordinate);
 }
 
 BOOL CBarInfo2::IsInTimeSignature(int x) const {

@@ -455,3 +455,14 @@ TEST(Bar, AutoStrumAlternatesOnEighthsAndNotOnQuarters) {
   for (auto& e : broken.voices[0]) e->SetDurationWord(CDurationWord(0));
   EXPECT_EQ(broken.bars[0]->AutoStrum(0, 2, 0), 0);
 }
+
+TEST(Bar, AScaledWidthStaysWithinAPageWhateverTheStretch) {
+  // A system of bars whose stored widths nearly cancel stretches them by millions; each
+  // scaled width stays within what a page holds, so 255 of them add up in range.
+  CBarInfo2 bar;
+  struct Case { float f; int width; };
+  for (const Case& c : {Case{1.0f, 3200}, Case{2.0f, 400 + 5600}, Case{1e7f, kMaxReadCoordinate},
+                        Case{-1e7f, -kMaxReadCoordinate}, Case{1e30f, kMaxReadCoordinate}}) {
+    EXPECT_EQ(bar.GetScaledWidth(c.f), c.width) << c.f;
+  }
+}
