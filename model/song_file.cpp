@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "model/chord.h"
 #include "model/document.h"
@@ -92,9 +93,11 @@ void CompleteState(SongFileState& st, CQVX20Doc* doc) {
   }
   // Bars follow one another: one that would start inside or before the bar ahead of it (a
   // damaged start) starts where that one ends, so that filling rests finds each bar's
-  // events as the program's own songs have them.
+  // events as the program's own songs have them. Bars moved so stay where their end is
+  // still an int tick.
+  constexpr std::uint32_t kLatestFollowingStart = std::numeric_limits<std::int32_t>::max() - 0xFFFFu;
   for (std::size_t i = 1; i < st.bars.size(); ++i) {
-    const std::uint32_t end = std::min(st.bars[i - 1]->GetEndTick(), CBarInfo2::kMaxReadStartTick);
+    const std::uint32_t end = std::min(st.bars[i - 1]->GetEndTick(), kLatestFollowingStart);
     if (st.bars[i]->GetStartTick() < end) st.bars[i]->SetStartTick(end);
   }
   if (st.tracks.empty()) st.tracks.push_back(NewTrack(doc, 0));

@@ -447,7 +447,8 @@ TEST_F(SongFileTest, BarsThatStartInsideOrBeforeTheBarAheadFollowItAndReadBackAs
       {{0, 57344, 960, 1440}, {0, 57344, 57824, 58304}},
       {{0, 480, 960}, {0, 480, 960}},
       {{0, 480, 0}, {0, 480, 960}},
-      {{CBarInfo2::kMaxReadStartTick, 0}, {CBarInfo2::kMaxReadStartTick, CBarInfo2::kMaxReadStartTick}},
+      {{CBarInfo2::kMaxReadStartTick, 0, 0, 5}, {CBarInfo2::kMaxReadStartTick, CBarInfo2::kMaxReadStartTick + 480,
+                                                 CBarInfo2::kMaxReadStartTick + 960, CBarInfo2::kMaxReadStartTick + 1440}},
   };
   for (const Case& c : cases) {
     Lists l;
