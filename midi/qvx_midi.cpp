@@ -1,7 +1,10 @@
 #include "midi/qvx_midi.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
+#include "midi/parallel_tasks.h"
 #include "midi/play_order.h"
 #include "model/bar_info.h"
 #include "model/document.h"
@@ -44,6 +47,23 @@ void PrefetchNotes(const CEvent2& e) {
     __builtin_prefetch(p + 95);
   }
 }
+
+// Where the compile writes: the play context's lists, or a list of its own for one piece of
+// a long song.
+struct CollectionOut {
+  CQVXMidiCollection& collection;
+  void Add(const MidiEvent& e, bool toSecondList) { collection.AddEvent(e, toSecondList); }
+};
+struct ListOut {
+  MidiEventList& list;
+  void Add(const MidiEvent& e, bool) {
+    if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(4096, 2 * list.capacity()));
+    list.push_back(e);
+  }
+};
+
+// A long song compiles in pieces of at least this many bars, one a thread.
+constexpr std::size_t kLeastPieceBars = 64;
 }  // namespace
 
 CQVXMidi::CQVXMidi() = default;
@@ -101,29 +121,125 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
     for (const CTempoChange& c : changes)
       if (c.GetTick() >= bars[i]->GetStartTick() && c.GetTick() < bars[i]->GetEndTick()) changesOfBar[i].push_back(&c);
   // Repeats may unroll far beyond what a song needs: the compile stops where its records or
-  // its bar visits run out, or where the timeline would leave the tick range.
+  // its bar visits run out, or where the timeline would leave the tick range. The visits and
+  // ticks are known ahead: the bars up to where they run out, each with its first tick.
   const std::size_t visitsPerBar = 1 + static_cast<std::size_t>(std::max(m_pDoc->GetTrackCount(), 0));
-  std::size_t visits = 0;
-  std::int64_t running = 0;
-  m_cutShort = false;
   const std::vector<int> order = UnrollPlayOrder(bars, firstBar, kMaxBarVisits / visitsPerBar + 1);
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const int index = order[k];
-    const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
-    visits += visitsPerBar;
-    if (m_collection.GetMainList().size() >= kMaxCompiledRecords || visits > kMaxBarVisits ||
-        running + bar.GetLength() > kMaxRunningTick) {
-      m_cutShort = true;
-      break;
+  std::vector<int> barTick;
+  barTick.reserve(order.size());
+  {
+    std::size_t visits = 0;
+    std::int64_t running = 0;
+    for (const int index : order) {
+      const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
+      visits += visitsPerBar;
+      if (visits > kMaxBarVisits || running + bar.GetLength() > kMaxRunningTick) break;
+      barTick.push_back(static_cast<int>(running));
+      running += bar.GetLength();
     }
-    const int at = static_cast<int>(running);
-    CompileBarOfPlan(bar, at, barMode, k + 1 < order.size() ? bars[static_cast<std::size_t>(order[k + 1])] : nullptr);
-    for (const CTempoChange* c : changesOfBar[static_cast<std::size_t>(index)])
-      AddTempoEvent(c->GetMicrosecondsPerQuarter(), at + static_cast<int>(c->GetTick() - bar.GetStartTick()));
-    running += bar.GetLength();
   }
+  const std::size_t planned = barTick.size();
+
+  // A long song is compiled in pieces of consecutive bars at once, each into a list of its
+  // own, then joined in order: the same records as bar after bar. Every bar loads each
+  // track's channels before its notes, so after the first bar the channels are the same at
+  // each bar's start; the first bar starts from the channels before the compile.
+  struct Piece {
+    std::size_t from = 0, to = 0;  // bars [from, to) of the order
+    MidiEventList own;
+    std::vector<std::size_t> barStart;  // where each compiled bar's records start in its list
+    std::size_t compiled = 0;
+    bool stopped = false;  // ended at a bar the record limit leaves out
+    std::atomic<std::size_t> size{0};
+    std::uint8_t channels[CTrackBase::kChannelStrings] = {};
+  };
+  const std::size_t pieceCount =
+      std::max<std::size_t>(1, std::min(midi_tasks::MostTasks(), planned / kLeastPieceBars));
+  std::unique_ptr<Piece[]> pieces(new Piece[pieceCount]);
+  std::uint8_t afterOneBar[CTrackBase::kChannelStrings];
+  std::copy(std::begin(m_channels), std::end(m_channels), afterOneBar);
+  LoadPlanChannels(afterOneBar);
+  for (std::size_t c = 0; c < pieceCount; ++c) {
+    Piece& piece = pieces[c];
+    piece.from = planned * c / pieceCount;
+    piece.to = planned * (c + 1) / pieceCount;
+    piece.barStart.reserve(piece.to - piece.from);
+    const std::uint8_t* from = c == 0 ? m_channels : afterOneBar;
+    std::copy(from, from + CTrackBase::kChannelStrings, piece.channels);
+  }
+  // A piece stops where the records before its bar, at least those of the earlier pieces so
+  // far and its own, reach the limit: the bar after the limit is never earlier.
+  auto compilePiece = [&](auto& out, MidiEventList& list, std::size_t c) {
+    Piece& piece = pieces[c];
+    for (std::size_t k = piece.from; k < piece.to; ++k) {
+      std::size_t before = list.size();
+      for (std::size_t j = 0; j < c; ++j) before += pieces[j].size.load(std::memory_order_relaxed);
+      if (before >= kMaxCompiledRecords) {
+        piece.stopped = true;
+        break;
+      }
+      piece.barStart.push_back(list.size());
+      const int index = order[k];
+      const CBarInfo2& bar = *bars[static_cast<std::size_t>(index)];
+      const int at = barTick[k];
+      CompileBarTo(out, piece.channels, bar, at, barMode,
+                   k + 1 < order.size() ? bars[static_cast<std::size_t>(order[k + 1])] : nullptr);
+      for (const CTempoChange* t : changesOfBar[static_cast<std::size_t>(index)])
+        out.Add(MidiEvent::Tempo(t->GetMicrosecondsPerQuarter(), at + static_cast<int>(t->GetTick() - bar.GetStartTick())),
+                false);
+      ++piece.compiled;
+      piece.size.store(list.size(), std::memory_order_relaxed);
+    }
+  };
+  MidiEventList& main = m_collection.GetMainList();
+  midi_tasks::RunTasks(pieceCount, [&](std::size_t c) {
+    if (c == 0) {
+      // The first piece goes straight into the main list, after the records already there.
+      CollectionOut out{m_collection};
+      compilePiece(out, main, 0);
+    } else {
+      ListOut out{pieces[c].own};
+      compilePiece(out, pieces[c].own, c);
+    }
+  });
+
+  // The pieces in order, up to the first bar whose records before it reach the limit.
+  bool cut = planned < order.size();
+  std::size_t total = 0, kept = pieceCount, keptOfLast = 0;
+  for (std::size_t c = 0; c < pieceCount && kept == pieceCount; ++c) {
+    const Piece& piece = pieces[c];
+    const std::size_t size = c == 0 ? main.size() : piece.own.size();
+    for (std::size_t i = 0; i < piece.compiled; ++i)
+      if (total + piece.barStart[i] >= kMaxCompiledRecords) {
+        kept = c;
+        keptOfLast = piece.barStart[i];
+        break;
+      }
+    if (kept == pieceCount && piece.stopped) {
+      kept = c;
+      keptOfLast = size;
+    }
+    total += kept == c ? keptOfLast : size;
+  }
+  if (kept < pieceCount) cut = true;
+  if (kept == 0) main.resize(keptOfLast);
+  main.reserve(total);
+  for (std::size_t c = 1; c < pieceCount && c <= kept; ++c) {
+    const MidiEventList& own = pieces[c].own;
+    const std::size_t n = c == kept ? keptOfLast : own.size();
+    main.insert(main.end(), own.begin(), own.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  if (pieces[0].compiled > 0) std::copy(std::begin(pieces[0].channels), std::end(pieces[0].channels), m_channels);
+  m_cutShort = cut;
   SetNeedsCompile(0);
   return !m_cutShort;
+}
+
+void CQVXMidi::LoadPlanChannels(std::uint8_t channels[CTrackBase::kChannelStrings]) const {
+  for (const TrackPlan& p : m_plan)
+    if (p.tablature)
+      for (int s = 0; s < CTrackBase::kChannelStrings; ++s)
+        if (p.channels[s] != kKeepChannel) channels[s] = p.channels[s];
 }
 
 void CQVXMidi::PlanTracks() {
@@ -145,7 +261,8 @@ void CQVXMidi::PlanTracks() {
 
 void CQVXMidi::CompileBar(const CBarInfo2& bar, int runningTick, int mode) {
   PlanTracks();
-  CompileBarOfPlan(bar, runningTick, mode, nullptr);
+  CollectionOut out{m_collection};
+  CompileBarTo(out, m_channels, bar, runningTick, mode, nullptr);
 }
 
 void CQVXMidi::PrefetchBarEvents(const CBarInfo2& bar) const {
@@ -167,7 +284,9 @@ void CQVXMidi::PrefetchBarEvents(const CBarInfo2& bar) const {
   }
 }
 
-void CQVXMidi::CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode, const CBarInfo2* next) {
+template <class Out>
+void CQVXMidi::CompileBarTo(Out& out, std::uint8_t channels[CTrackBase::kChannelStrings], const CBarInfo2& bar,
+                            int runningTick, int mode, const CBarInfo2* next) const {
   const int offset = runningTick - static_cast<int>(bar.GetStartTick());
   const CompileMode m = static_cast<CompileMode>(mode);
   if (m != CompileMode::NotesOnly) {
@@ -178,8 +297,8 @@ void CQVXMidi::CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode,
       const int tick = runningTick + i * c;
       const BYTE velocity = m == CompileMode::SilentClicks ? 0 : (i == 0 ? kFirstBeatVelocity : kBeatVelocity);
       const DWORD beat = m == CompileMode::ClicksOnly ? 0 : PositionWord::Beat(i * c, bar.GetIndex());
-      Add(MidiEvent::Make(kClickStatus, kClickNote, velocity, tick, beat), false);
-      Add(MidiEvent::Make(kClickStatus, kClickNote, 0, tick + kClickLength), false);
+      out.Add(MidiEvent::Make(kClickStatus, kClickNote, velocity, tick, beat), false);
+      out.Add(MidiEvent::Make(kClickStatus, kClickNote, 0, tick + kClickLength), false);
     }
   }
   if (m == CompileMode::ClicksOnly || !m_pDoc) return;
@@ -191,7 +310,7 @@ void CQVXMidi::CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode,
     if (!p.tablature) continue;
     // Each tablature track loads its channels, muted or not.
     for (int s = 0; s < CTrackBase::kChannelStrings; ++s)
-      if (p.channels[s] != kKeepChannel) m_channels[s] = p.channels[s];
+      if (p.channels[s] != kKeepChannel) channels[s] = p.channels[s];
     if (!p.played) continue;
     for (int v = 0; v < CBarInfo2::kEditedVoices; ++v) {
       const CEventList* list = p.voices[v];
@@ -203,18 +322,25 @@ void CQVXMidi::CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode,
         // Fetched ahead: the notes' pointers of the event after next, the notes of the next.
         if (i + 4 < list->size()) __builtin_prefetch((*list)[i + 4]->GetNoteList());
         if (i + 2 < list->size()) PrefetchNotes(*(*list)[i + 2]);
-        CompileNote(e, static_cast<int>(t), offset, false, mode);
+        CompileNoteTo(out, channels, e, static_cast<int>(t), offset, false, mode);
       }
     }
   }
 }
 
 void CQVXMidi::CompileNote(const CEvent2& event, int trackIndex, int tickOffset, bool toSecondList, int mode) {
+  CollectionOut out{m_collection};
+  CompileNoteTo(out, m_channels, event, trackIndex, tickOffset, toSecondList, mode);
+}
+
+template <class Out>
+void CQVXMidi::CompileNoteTo(Out& out, const std::uint8_t channels[CTrackBase::kChannelStrings], const CEvent2& event,
+                             int trackIndex, int tickOffset, bool toSecondList, int mode) const {
   const bool notesOnly = static_cast<CompileMode>(mode) == CompileMode::NotesOnly;
   const int start = static_cast<int>(event.GetStartTick()) + tickOffset;
   const BYTE track = static_cast<BYTE>(trackIndex);
   if (event.IsRest()) {
-    if (!notesOnly) Add(MidiEvent::Make(kNoteOn, 0, 0, start, 0, 0, track), toSecondList);
+    if (!notesOnly) out.Add(MidiEvent::Make(kNoteOn, 0, 0, start, 0, 0, track), toSecondList);
     return;
   }
   const CQVXTuning* tuning = TuningOf(event);
@@ -228,14 +354,14 @@ void CQVXMidi::CompileNote(const CEvent2& event, int trackIndex, int tickOffset,
     const DWORD on = PositionWord::Note(trackIndex, voice, n, true);
     const DWORD off = PositionWord::Note(trackIndex, voice, n, false);
     const int t = static_cast<int>(event.GetStartTick()) + note.GetTimeOffset() + tickOffset;
-    const BYTE ch = ChannelOfString(note.GetString());
+    const BYTE ch = ChannelOfString(channels, note.GetString());
     int pitch = note.GetAlternateMidiNote() != 0 ? note.GetAlternateMidiNote() - 1 + transpose
                                                  : note.GetMidiNote() + transpose;
     int length = note.GetDuration();
     if (note.IsDead()) {
       pitch = (tuning ? tuning->GetStringNote(note.GetString()) : 0) - kDeadNoteOctaveDown;
       length = kDeadNoteLength;
-      Add(MidiEvent::Make(kProgramChange + ch, kDeadNoteProgram, 0, t == 0 ? 0 : t - 1, 0, serial, track),
+      out.Add(MidiEvent::Make(kProgramChange + ch, kDeadNoteProgram, 0, t == 0 ? 0 : t - 1, 0, serial, track),
           toSecondList);
     }
     const int kind = note.GetKind();
@@ -246,26 +372,28 @@ void CQVXMidi::CompileNote(const CEvent2& event, int trackIndex, int tickOffset,
     if (silent) {
       if (notesOnly) continue;
       const int end = tied ? t + event.GetDuration() - kTiedEndShortening : t + length;
-      Add(MidiEvent::Make(0, 0, 0, t, on, serial, track), toSecondList);
-      Add(MidiEvent::Make(0, 0, 0, end, off, serial, track), toSecondList);
+      out.Add(MidiEvent::Make(0, 0, 0, t, on, serial, track), toSecondList);
+      out.Add(MidiEvent::Make(0, 0, 0, end, off, serial, track), toSecondList);
       continue;
     }
     const BYTE p = static_cast<BYTE>(pitch);
-    Add(MidiEvent::Make(kNoteOn + ch, p, DataByte(note.GetVelocity()), t, on, serial, track), toSecondList);
-    Add(MidiEvent::Make(kNoteOff + ch, p, 0, t + length, off, serial, track), toSecondList);
+    out.Add(MidiEvent::Make(kNoteOn + ch, p, DataByte(note.GetVelocity()), t, on, serial, track), toSecondList);
+    out.Add(MidiEvent::Make(kNoteOff + ch, p, 0, t + length, off, serial, track), toSecondList);
     // The bend re-centres one tick after the note, the slide as it ends.
-    if (note.HasBend()) AddCurve(note.GetBendCurve(), ch, t, t + length + 1, toSecondList);
-    if (note.HasSlide()) AddCurve(note.GetSlideCurve(), ch, t, t + length, toSecondList);
+    if (note.HasBend()) AddCurve(out, note.GetBendCurve(), ch, t, t + length + 1, toSecondList);
+    if (note.HasSlide()) AddCurve(out, note.GetSlideCurve(), ch, t, t + length, toSecondList);
   }
 }
 
-void CQVXMidi::AddCurve(const CPitchCurve& curve, BYTE channel, int noteTick, int recentreFloor, bool toSecondList) {
+template <class Out>
+void CQVXMidi::AddCurve(Out& out, const CPitchCurve& curve, BYTE channel, int noteTick, int recentreFloor,
+                        bool toSecondList) {
   int last = noteTick;
   for (const BendPoint& p : curve.GetPoints()) {
     last = noteTick + p.GetTick();
-    Add(MidiEvent::Make(kPitchBend + channel, DataByte(p.GetLsb()), DataByte(p.GetMsb()), last), toSecondList);
+    out.Add(MidiEvent::Make(kPitchBend + channel, DataByte(p.GetLsb()), DataByte(p.GetMsb()), last), toSecondList);
   }
-  Add(MidiEvent::Make(kPitchBend + channel, 0, BendPoint::kCentreMsb, std::max(last + 1, recentreFloor)),
+  out.Add(MidiEvent::Make(kPitchBend + channel, 0, BendPoint::kCentreMsb, std::max(last + 1, recentreFloor)),
       toSecondList);
 }
 

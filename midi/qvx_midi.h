@@ -1,7 +1,8 @@
 #pragma once
 // Turns a song into timed MIDI records in the lists of its play context and hands that
-// context to the output. Runs on the UI thread only; the output's song thread reads the
-// lists, so the caller stops the output before compiling again.
+// context to the output. Runs on the UI thread only (a long song's bars are compiled on a few
+// worker threads that only read the document while the call waits); the output's song
+// thread reads the lists, so the caller stops the output before compiling again.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -118,18 +119,27 @@ private:
     bool played = false;     // and not muted
   };
   void PlanTracks();
+  // Loads every tablature track's channels into channels, as one bar does.
+  void LoadPlanChannels(std::uint8_t channels[CTrackBase::kChannelStrings]) const;
   // next: the bar that plays after this one (may be null), whose events are fetched ahead.
-  void CompileBarOfPlan(const CBarInfo2& bar, int runningTick, int mode, const CBarInfo2* next);
+  // Records go to out, notes take their channels from channels, which the tracks refill.
+  template <class Out>
+  void CompileBarTo(Out& out, std::uint8_t channels[CTrackBase::kChannelStrings], const CBarInfo2& bar,
+                    int runningTick, int mode, const CBarInfo2* next) const;
+  template <class Out>
+  void CompileNoteTo(Out& out, const std::uint8_t channels[CTrackBase::kChannelStrings], const CEvent2& event,
+                     int trackIndex, int tickOffset, bool toSecondList, int mode) const;
   void PrefetchBarEvents(const CBarInfo2& bar) const;
   void Add(const MidiEvent& e, bool toSecondList) { m_collection.AddEvent(e, toSecondList); }
-  BYTE ChannelOfString(int string) const {
+  static BYTE ChannelOfString(const std::uint8_t channels[CTrackBase::kChannelStrings], int string) {
     // Strings past the map share the channel of the last mapped string.
-    return static_cast<BYTE>(m_channels[std::clamp(string, 0, CTrackBase::kChannelStrings - 1)] & 0x0F);
+    return static_cast<BYTE>(channels[std::clamp(string, 0, CTrackBase::kChannelStrings - 1)] & 0x0F);
   }
   // Adds a curve's pitch-bend series at noteTick and its re-centring no earlier than
   // recentreFloor.
-  void AddCurve(const CPitchCurve& curve, BYTE channel, int noteTick, int recentreFloor,
-                bool toSecondList);
+  template <class Out>
+  static void AddCurve(Out& out, const CPitchCurve& curve, BYTE channel, int noteTick, int recentreFloor,
+                       bool toSecondList);
 
   CQVX20Doc* m_pDoc = nullptr;  // not owned
   CQVXMidiCollection m_collection;
