@@ -154,7 +154,8 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
     std::uint8_t channels[CTrackBase::kChannelStrings] = {};
   };
   const std::size_t pieceCount =
-      std::max<std::size_t>(1, std::min(midi_tasks::MostTasks(), planned / kLeastPieceBars));
+      std::max<std::size_t>(1, std::min(m_mostThreads > 0 ? static_cast<std::size_t>(m_mostThreads) : midi_tasks::MostTasks(),
+                                     planned / kLeastPieceBars));
   std::unique_ptr<Piece[]> pieces(new Piece[pieceCount]);
   std::uint8_t afterOneBar[CTrackBase::kChannelStrings];
   std::copy(std::begin(m_channels), std::end(m_channels), afterOneBar);

@@ -90,6 +90,9 @@ public:
   // set-up to setup (none: nothing is sent). Returns false when the song's repeats were cut
   // short: the list then ends where a compile's records or bar visits ran out.
   bool CompileSong(int firstBar, int barMode, bool attachedMidi, IShortMessageOut* setup);
+  // At most this many threads for a long song's compile; 0: as many as the machine has, up
+  // to eight. The records are the same however many.
+  void SetMostCompileThreads(int threads) { m_mostThreads = std::max(threads, 0); }
   // Whether the last compile was cut short.
   bool WasCutShort() const { return m_cutShort; }
   // One bar of every track into the main list, its first tick at runningTick.
@@ -145,6 +148,7 @@ private:
   CQVXMidiCollection m_collection;
   int m_needsCompile = 1;
   bool m_cutShort = false;
+  int m_mostThreads = 0;
   std::vector<TrackPlan> m_plan;
   std::uint8_t m_channels[CTrackBase::kChannelStrings] = {0, 1, 2, 3, 4, 5};
 };

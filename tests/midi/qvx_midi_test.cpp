@@ -598,3 +598,115 @@ TEST_F(QVXMidiTest, RepeatsThatUnrollBeyondTheBudgetAreCutShort) {
   EXPECT_FALSE(midi.WasCutShort());
   EXPECT_EQ(midi.GetCollection().GetMainList().size(), std::size_t{2 * 4 * (180 + 2 * 4) + 3 * 2});
 }
+
+// A long song compiles in pieces on several threads: the records, the channels left behind
+// and the cut-short flag are those of a compile on one thread.
+class LongSongCompileTest : public QVXMidiTest {
+protected:
+  // bars bars of three tracks, events eighths of 1 to 3 notes; the first track keeps the
+  // channels the track before it left, the second sets them, the third is muted.
+  void MakeLongSong(int bars) {
+    MakeSong(bars, 3);
+    Track(0).SetSingleChannel(2);
+    Track(1).SetFirstChannel(4);
+    Track(2).SetFirstChannel(9);
+    Track(2).SetSingleChannel(1);
+    for (int t = 0; t < 3; ++t)
+      for (int b = 0; b < bars; ++b)
+        for (int i = 0; i < 8; ++i) {
+          auto e = std::make_unique<CEvent2>();
+          e->SetStartTick(static_cast<std::uint32_t>(b * 480 + i * 60));
+          e->SetDuration(60);
+          if ((b + i + t) % 7 == 0) e->MakeRest(e->GetStartTick(), 60);
+          else
+            for (int s = 0; s <= (b + i) % 3; ++s) e->AddNote(Note(s + t, 40 + (b * 3 + i + s) % 30, 55));
+          Track(t).InsertEvent(i % 2, std::move(e));
+        }
+    doc.RebuildBarEventIndex(-1);
+  }
+  struct Result {
+    MidiEventList records;
+    std::vector<std::uint8_t> channels;
+    bool whole = false, cutShort = false;
+  };
+  // The compile on threads threads, from channels that a track of first channel 12 left.
+  Result Compile(int threads, int firstBar, int mode) {
+    Track(1).SetFirstChannel(12);
+    midi.LoadChannels(Track(1));
+    Track(1).SetFirstChannel(4);
+    midi.SetMostCompileThreads(threads);
+    Result r;
+    r.whole = midi.CompileSong(firstBar, mode, true, nullptr);
+    r.cutShort = midi.WasCutShort();
+    r.records = midi.GetCollection().GetMainList();
+    r.channels.assign(midi.GetChannelMap(), midi.GetChannelMap() + CTrackBase::kChannelStrings);
+    return r;
+  }
+  void ExpectSameOnThreads(int firstBar, int mode) {
+    SCOPED_TRACE(testing::Message() << "first bar " << firstBar << ", mode " << mode);
+    const Result one = Compile(1, firstBar, mode);
+    for (int threads : {3, 8}) {
+      const Result many = Compile(threads, firstBar, mode);
+      EXPECT_EQ(many.whole, one.whole);
+      EXPECT_EQ(many.cutShort, one.cutShort);
+      EXPECT_EQ(many.channels, one.channels);
+      ASSERT_EQ(many.records.size(), one.records.size()) << threads;
+      EXPECT_TRUE(many.records == one.records) << threads;
+    }
+  }
+};
+
+TEST_F(LongSongCompileTest, PiecesOnThreadsGiveTheRecordsOfOneThread) {
+  MakeLongSong(700);
+  // Repeats, one with endings, and tempo changes inside repeated bars and elsewhere.
+  doc.GetBars()[120]->SetRepeatCount(2);
+  doc.GetBars()[120]->SetReturnToBar(100);
+  doc.GetBars()[400]->SetEndings(1);
+  doc.GetBars()[400]->SetRepeatCount(1);
+  doc.GetBars()[400]->SetReturnToBar(300);
+  doc.GetBars()[401]->SetEndings(2);
+  doc.GetBars()[650]->SetTimeSignature(3, 4);
+  doc.GetBars()[650]->SetLength(360);
+  doc.RecomputeBarStarts();
+  std::vector<CTempoChange> changes;
+  for (std::uint32_t tick : {480u * 110 + 60, 480u * 350, 480u * 600 + 240}) {
+    CTempoChange change;
+    change.SetDocument(&doc);
+    change.SetTick(tick);
+    change.SetFactor(1.5f);
+    changes.push_back(change);
+  }
+  doc.SetTempoChanges(changes);
+  std::vector<CMidiFileEvent> attached(2);
+  attached[0].m_status = 0x90;
+  attached[0].m_data1 = 60;
+  attached[0].m_data2 = 100;
+  attached[0].m_tick = 480;
+  attached[0].m_duration = 240;
+  attached[1].m_status = 0xB0;
+  attached[1].m_data1 = 7;
+  attached[1].m_tick = 960;
+  doc.AttachMidiEvents(attached);
+  for (int mode = 0; mode <= 3; ++mode) ExpectSameOnThreads(0, mode);
+  ExpectSameOnThreads(333, 1);
+}
+
+TEST_F(LongSongCompileTest, ACompileCutShortOnThreadsEndsWhereOneThreadEnds) {
+  MakeLongSong(200);
+  // Played 65 times: about 1.2 million records, past the limit in a late piece.
+  doc.GetBars()[199]->SetRepeatCount(64);
+  doc.GetBars()[199]->SetReturnToBar(0);
+  ExpectSameOnThreads(0, 1);
+  EXPECT_TRUE(midi.WasCutShort());
+  EXPECT_GE(midi.GetCollection().GetMainList().size(), CQVXMidi::kMaxCompiledRecords);
+  // Far more: the limit falls in the first piece.
+  doc.GetBars()[199]->SetRepeatCount(255);
+  ExpectSameOnThreads(0, 1);
+  // Bar visits run out first.
+  for (const auto& b : doc.GetBars()) {
+    b->SetRepeatCount(255);
+    b->SetReturnToBar(0);
+  }
+  ExpectSameOnThreads(0, 2);
+  EXPECT_TRUE(midi.WasCutShort());
+}
