@@ -144,7 +144,7 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   // own, then joined in order: the same records as bar after bar. Every bar loads each
   // track's channels before its notes, so after the first bar the channels are the same at
   // each bar's start; the first bar starts from the channels before the compile.
-  struct Piece {
+  struct alignas(64) Piece {
     std::size_t from = 0, to = 0;  // bars [from, to) of the order
     MidiEventList own;
     std::vector<std::size_t> barStart;  // where each compiled bar's records start in its list
@@ -160,8 +160,11 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
   std::uint8_t afterOneBar[CTrackBase::kChannelStrings];
   std::copy(std::begin(m_channels), std::end(m_channels), afterOneBar);
   LoadPlanChannels(afterOneBar);
+  if (m_pieceLists.size() < pieceCount) m_pieceLists.resize(pieceCount);
   for (std::size_t c = 0; c < pieceCount; ++c) {
     Piece& piece = pieces[c];
+    piece.own.swap(m_pieceLists[c]);
+    piece.own.clear();
     piece.from = planned * c / pieceCount;
     piece.to = planned * (c + 1) / pieceCount;
     piece.barStart.reserve(piece.to - piece.from);
@@ -230,6 +233,12 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
     const std::size_t n = c == kept ? keptOfLast : own.size();
     main.insert(main.end(), own.begin(), own.begin() + static_cast<std::ptrdiff_t>(n));
   }
+  // The pieces' lists are kept for the next compile, whose pages are then in place; not
+  // after a compile cut short, whose pieces may hold far more than the list.
+  if (cut)
+    m_pieceLists.clear();
+  else
+    for (std::size_t c = 0; c < pieceCount; ++c) m_pieceLists[c].swap(pieces[c].own);
   if (pieces[0].compiled > 0) std::copy(std::begin(pieces[0].channels), std::end(pieces[0].channels), m_channels);
   m_cutShort = cut;
   SetNeedsCompile(0);

@@ -150,5 +150,6 @@ private:
   bool m_cutShort = false;
   int m_mostThreads = 0;
   std::vector<TrackPlan> m_plan;
+  std::vector<MidiEventList> m_pieceLists;
   std::uint8_t m_channels[CTrackBase::kChannelStrings] = {0, 1, 2, 3, 4, 5};
 };
