@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "midi/parallel_tasks.h"
 #include "platform/core/profile.h"
 
 QVX_IMPLEMENT_DYNCREATE(CQVXMidiCollection)
@@ -20,9 +21,29 @@ void CQVXMidiCollection::Grow(MidiEventList& list, int growth) {
   list.reserve(list.capacity() + std::max(static_cast<std::size_t>(std::max(growth, 1)), list.capacity()));
 }
 
+// A long list's blocks are sorted on a few threads at once, at least this many blocks a
+// thread; the merge at their edges follows on the calling thread. The order is the same.
+namespace {
+constexpr std::size_t kLeastBlocksPerTask = 8;
+}
+
 std::int32_t CQVXMidiCollection::SortAndComputeDeltas(MidiEventList& list) {
   if (list.empty()) return 0;
-  SortByTick(list);
+  using namespace midi_sort;
+  const std::size_t n = list.size();
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const std::size_t tasks = std::min(midi_tasks::MostTasks(), blocks / kLeastBlocksPerTask);
+  if (n < 4 * kBlock || tasks <= 1) {
+    SortByTick(list);
+  } else {
+    MidiEvent* const data = list.data();
+    midi_tasks::RunTasks(tasks, [&](std::size_t i) {
+      Work w;
+      SortBlocks(data, n, blocks * i / tasks, blocks * (i + 1) / tasks, w);
+    });
+    Work w;
+    MergeBlocks(data, n, w);
+  }
   return list.back().tick;
 }
 

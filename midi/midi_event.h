@@ -150,25 +150,19 @@ inline void SortRange(MidiEvent* data, std::size_t n, Work& w) {
 
 // Records a block, sorted in the cache before the blocks are merged.
 constexpr std::size_t kBlock = 4096;
-}  // namespace midi_sort
 
-// Sorts the list by tick, stably, and fills the deltas. A compiled song's records come bar
-// by bar, so a long list is sorted in blocks that fit the cache; then each block is merged
-// with the records before it where their ticks overlap, which for a song is a few records
-// at each block's edge. When the blocks overlap much (records added far from their place)
-// the whole list is sorted at once. Linear in the length of the list.
-inline void SortByTick(std::vector<MidiEvent>& list) {
-  using namespace midi_sort;
-  const std::size_t n = list.size();
-  if (n == 0) return;
-  MidiEvent* const data = list.data();
-  Work w;
-  if (n < 4 * kBlock) {
-    SortRange(data, n, w);
-    data[0].delta = 0;
-    return;
-  }
-  for (std::size_t from = 0; from < n; from += kBlock) SortRange(data + from, std::min(kBlock, n - from), w);
+// Sorts each of the blocks [firstBlock, lastBlock) of data[0, n) on its own; blocks don't
+// touch each other, so ranges of them may be sorted at once.
+inline void SortBlocks(MidiEvent* data, std::size_t n, std::size_t firstBlock, std::size_t lastBlock, Work& w) {
+  for (std::size_t b = firstBlock; b < lastBlock && b * kBlock < n; ++b)
+    SortRange(data + b * kBlock, std::min(kBlock, n - b * kBlock), w);
+}
+
+// With every block of data[0, n) sorted: merges each block with the records before it
+// where their ticks overlap, which for a song is a few records at each block's edge. When
+// the blocks overlap much (records added far from their place) the whole list is sorted at
+// once.
+inline void MergeBlocks(MidiEvent* data, std::size_t n, Work& w) {
   // The records merged so far; beyond a quarter of the list, sorting it whole is cheaper.
   std::size_t merged = 0;
   std::vector<MidiEvent>& buffer = w.scratch;
@@ -196,4 +190,23 @@ inline void SortByTick(std::vector<MidiEvent>& list) {
     FillDeltas(data, std::max<std::size_t>(first, 1), std::min(first + size + 1, e));
   }
   data[0].delta = 0;
+}
+}  // namespace midi_sort
+
+// Sorts the list by tick, stably, and fills the deltas. A compiled song's records come bar
+// by bar, so a long list is sorted in blocks that fit the cache, then merged where the
+// blocks' ticks overlap. Linear in the length of the list.
+inline void SortByTick(std::vector<MidiEvent>& list) {
+  using namespace midi_sort;
+  const std::size_t n = list.size();
+  if (n == 0) return;
+  MidiEvent* const data = list.data();
+  Work w;
+  if (n < 4 * kBlock) {
+    SortRange(data, n, w);
+    data[0].delta = 0;
+    return;
+  }
+  SortBlocks(data, n, 0, (n + kBlock - 1) / kBlock, w);
+  MergeBlocks(data, n, w);
 }

@@ -140,6 +140,8 @@ TEST(MidiCollectionTest, SongLengthListsAddedBarByBarSortAsAStableSortDoes) {
   } cases[] = {
       {0, 0, 0, 40000},     {30, 0, 0, 40000},   {200, 20, 0, 50000},
       {30, 5, 1, 70001},    {0, 0, 900, 40000},  {100, 50, 30, 16384},
+      // Long enough for its blocks to be sorted on several threads.
+      {30, 5, 0, 300001},   {0, 0, 900, 150000},
   };
   for (const auto& c : cases) {
     MidiEventList list;
