@@ -186,14 +186,18 @@ bool CChmDirectory::CheckCompression(const Reader& read, std::uint64_t fileSize)
   if (control->length < 0x1C || reset->length < 0x28) return false;
   if (!read(m_dataOffset + control->offset, 0x1C, c) || !read(m_dataOffset + reset->offset, 0x28, r)) return false;
   if (c.compare(4, 4, "LZXC") != 0) return false;
-  std::uint64_t resetInterval = U32(c, 0x0C), windowSize = U32(c, 0x10);
+  // In 32 bits, as chmlib computes them.
+  std::uint32_t resetInterval = U32(c, 0x0C), windowSize = U32(c, 0x10);
+  const std::uint32_t windowsPerReset = U32(c, 0x14);
   if (U32(c, 0x08) == 2) {
-    resetInterval *= 0x8000;
-    windowSize *= 0x8000;
+    resetInterval *= 0x8000u;
+    windowSize *= 0x8000u;
   }
   // A window of 32 KB to 2 MB, resets on whole half-windows.
   if (windowSize < (1u << 15) || windowSize > (1u << 21) || (windowSize & (windowSize - 1)) != 0) return false;
   if (resetInterval == 0 || resetInterval % (windowSize / 2) != 0) return false;
+  // chmlib divides block numbers by the blocks from one reset to the next.
+  if (resetInterval / (windowSize / 2) * windowsPerReset == 0) return false;
   const std::uint32_t blockCount = U32(r, 0x04), tableOffset = U32(r, 0x0C);
   const std::uint64_t compressed = U64(r, 0x18), blockLength = U64(r, 0x20);
   if (blockLength == 0 || blockLength > kMaxBlockLength) return false;

@@ -103,6 +103,10 @@ TEST_F(ChmFileTest, DamagedDirectoriesAreRefusedBeforeChmlibReadsThem) {
   ASSERT_EQ(whole.mid(dir, 4), "ITSP");
   const qsizetype firstChunk = dir + GetU32(whole, dir + 8);
   ASSERT_EQ(whole.mid(firstChunk, 4), "PMGL");
+  // The compressed section's control data: its windows per reset follow the window size.
+  const qsizetype control = whole.indexOf("LZXC") - 4;
+  ASSERT_GT(control, 0);
+  const qsizetype windowsPerReset = control + 0x14;
   struct Patch {
     qsizetype at;
     std::uint32_t value;
@@ -118,6 +122,8 @@ TEST_F(ChmFileTest, DamagedDirectoriesAreRefusedBeforeChmlibReadsThem) {
       {"more chunks than the directory holds", {{dir + 0x2C, 0x10000u}}, whole.size()},
       {"an index root past the chunks", {{dir + 0x1C, 7}}, whole.size()},
       {"a directory past the end of the file", {{0x50, 0x7FFFFFF0u}}, whole.size()},
+      {"no windows per reset", {{windowsPerReset, 0}}, whole.size()},
+      {"blocks between resets that count to 0 in 32 bits", {{windowsPerReset, 0x80000000u}}, whole.size()},
   };
   for (const auto& c : cases) {
     QByteArray bytes = whole;
