@@ -629,9 +629,11 @@ void CLessonControlHost::Push(const QString& token) {
 }
 
 void CLessonControlHost::DropControls(Page& page) {
-  for (auto& [id, c] : page.controls) Bury(std::move(c));
-  page.controls.clear();
+  // Off the page first: burying a control may run events that look at the page's controls.
+  std::map<int, std::unique_ptr<Control>> controls;
+  controls.swap(page.controls);
   page.events = QJsonArray();
+  for (auto& [id, c] : controls) Bury(std::move(c));
 }
 
 void CLessonControlHost::Bury(std::unique_ptr<Control> control) {

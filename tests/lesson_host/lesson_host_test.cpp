@@ -271,3 +271,15 @@ TEST_F(LessonHostTest, APageClosedWhileItsControlRunsAMenuGoesAfterTheMenu) {
   EXPECT_EQ(QJsonDocument::fromJson(host.Handle(token, "{}")).object()["error"].toString(), "No such page.");
   host.AttachPage(&page);  // for TearDown
 }
+
+TEST_F(LessonHostTest, AControlThatRunsEventsWhileItGoesLeavesThePageWithoutIt) {
+  int first = Create(QString("clsid:") + kCounter)["ctl"].toInt();
+  int second = Create(QString("clsid:") + kCounter)["ctl"].toInt();
+  ASSERT_TRUE(Invoke(first, "put", "Label", {"loop on close"})["ok"].toBool());
+  // The second control changes while the first one's loop runs: its push looks at the page.
+  Invoke(second, "call", "Later");
+  host.ResetPage(&page);
+  EXPECT_EQ(host.ControlCount(&page), 0);
+  Spin(30);
+  EXPECT_EQ(host.ControlCount(&page), 0);
+}

@@ -2,6 +2,7 @@
 //   Count (I2, 0-10, stored as "Start Count"), Label (BStr), Cell(i) (I2, index 0-3),
 //   Add(n) -> the new count, fires Changed(count); a left click adds one and fires
 //   Clicked(x, y); a key fires Key(code); a right click opens a menu whose item sets 0.
+#include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,6 +86,12 @@ public:
     return window;
   }
   void DestroyControlWindow() override {
+    // Labelled so, it runs events while it goes, as a control closing a box of its own does.
+    if (label == "loop on close") {
+      QEventLoop loop;
+      QTimer::singleShot(50, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
     delete window;
     window = nullptr;
   }
