@@ -4,6 +4,7 @@
 // not made here (the MIDI fixtures, the shipped data files, the lesson file) are copied by
 // scripts/fuzz seeds.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "model/note.h"
 #include "model/pages/page.h"
 #include "model/pages/page_data.h"
+#include "model/symbols/box_shape.h"
+#include "model/symbols/line_symbol.h"
 #include "model/symbols/symbol.h"
 #include "model/tab_track.h"
 #include "platform/core/archive.h"
@@ -88,6 +91,32 @@ void SongWithEverySymbol(CQVX20Doc& doc) {
   if (CQVXPage* page = doc.GetPage(0)) AddEverySymbol(page);
 }
 
+// A page holding a line, a rectangle and an ellipse with each of these pen widths.
+void SongWithPenWidths(CQVX20Doc& doc, std::initializer_list<std::int32_t> widths) {
+  doc.OnNewDocument();
+  doc.EnsureLayout();
+  doc.LayoutStavesAndPages(1, 1);
+  CQVXPage* page = doc.GetPage(0);
+  if (!page) return;
+  int y = -2000;
+  for (std::int32_t w : widths) {
+    for (SymbolType t : {SymbolType::Line, SymbolType::Rectangle, SymbolType::Ellipse}) {
+      auto s = CreateSymbolByType(static_cast<std::uint8_t>(t));
+      s->SetPosition(1000 + 1500 * (static_cast<int>(t) - static_cast<int>(SymbolType::Line)), y, TRUE);
+      if (auto* line = dynamic_cast<CQVXLine*>(s.get())) {
+        line->SetPenStyle(1);
+        line->SetPenWidth(w);
+      } else if (auto* box = dynamic_cast<CBoxShape*>(s.get())) {
+        box->SetPenStyle(1);
+        box->SetPenWidth(w);
+        box->SetFillKind(1);
+      }
+      page->AddSymbol(std::move(s));
+    }
+    y -= 1500;
+  }
+}
+
 void Songs() {
   CQVX20Doc fresh;
   fresh.OnNewDocument();
@@ -118,6 +147,9 @@ void Songs() {
   CQVX20Doc symbols;
   SongWithEverySymbol(symbols);
   Put("song_file", "every_symbol_on_bar_event_note_and_page.gxw", Save(symbols));
+  CQVX20Doc pens;
+  SongWithPenWidths(pens, {1 << 30, INT_MAX, INT_MIN, 144});
+  Put("song_file", "fault_page_line_and_boxes_with_huge_and_negative_pen_widths.gxw", Save(pens));
 }
 
 void Payloads() {

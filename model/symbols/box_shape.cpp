@@ -51,7 +51,7 @@ BOOL CBoxShape::Load(CArchive& ar) {
   m_width = ar.ReadI16();
   m_height = ar.ReadI16();
   m_penStyle = ar.ReadI32();
-  m_penWidth = ar.ReadI32();
+  m_penWidth = shape_pen::BoundPenWidth(ar.ReadI32());
   m_fillKind = ar.ReadI32();
   if (m_penStyle != shape_pen::kNoPen) m_penColor = ar.ReadU32();
   if (m_fillKind != shape_pen::kNoFill) m_fillColor = ar.ReadU32();

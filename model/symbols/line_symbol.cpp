@@ -106,7 +106,7 @@ BOOL CQVXLine::Load(CArchive& ar) {
   m_y = ar.ReadI16();
   m_width = ar.ReadI16();
   m_height = ar.ReadI16();
-  m_penWidth = ar.ReadI32();
+  m_penWidth = shape_pen::BoundPenWidth(ar.ReadI32());
   m_penColor = ar.ReadU32();
   m_penStyle = ar.ReadI32();
   m_spare = ar.ReadU8();

@@ -14,6 +14,13 @@ namespace shape_pen {
 constexpr std::int32_t kNoPen = 0;
 constexpr std::int32_t kSolidPen = 1;
 
+// Stored pen widths are bounded to an inch of twips; the program writes at most 144. A
+// damaged width would otherwise reach the device as billions of pixels.
+constexpr std::int32_t kMaxPenWidth = 1440;
+constexpr std::int32_t BoundPenWidth(std::int32_t width) {
+  return width < 0 ? 0 : width > kMaxPenWidth ? kMaxPenWidth : width;
+}
+
 // Fill kinds; any value other than None and HorizontalHatch fills solid.
 constexpr std::int32_t kNoFill = 0;
 constexpr std::int32_t kSolidFill = 1;

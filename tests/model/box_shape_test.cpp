@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "model/symbols/ellipse_symbol.h"
+#include "model/symbols/line_symbol.h"
 #include "model/symbols/rectangle_symbol.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/recording_dc.h"
@@ -74,6 +77,36 @@ TEST(BoxShape, RecordCarriesOnlyThePresentColours) {
       EXPECT_TRUE(shape->Save(out));
       bytes.back() = 0;
       EXPECT_EQ(out.GetBuffer(), bytes) << c.what;
+    }
+  }
+}
+
+TEST(BoxShape, StoredPenWidthsAreBoundedToAnInchForLinesAndBoxes) {
+  // A line record holds its pen width at byte 9, a box record at byte 13.
+  const auto line = Bytes({11, 10, 0, 0xEC, 0xFF, 0x2C, 1, 0xD8, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+  const auto box = Bytes({12, 100, 0, 0x38, 0xFF, 0xD0, 2, 0x30, 0xFD, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                          0x33, 0x22, 0x11, 0, 0xCC, 0xBB, 0xAA, 0, 0});
+  const struct {
+    std::int32_t stored, read;
+  } cases[] = {{0, 0},      {1, 1},          {144, 144},     {1440, 1440}, {1441, 1440},
+               {1 << 30, 1440}, {INT_MAX, 1440}, {-1, 0}, {INT_MIN, 0}};
+  for (const auto& c : cases) {
+    for (std::uint8_t type : {11, 12, 13}) {
+      auto bytes = type == 11 ? line : box;
+      bytes[0] = type;
+      const std::size_t at = type == 11 ? 9 : 13;
+      for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.stored) >> (8 * i));
+      CArchive in;
+      auto s = Read(bytes, &in);
+      EXPECT_TRUE(in.AtEnd());
+      const std::int32_t width = type == 11 ? dynamic_cast<CQVXLine&>(*s).GetPenWidth()
+                                            : dynamic_cast<CBoxShape&>(*s).GetPenWidth();
+      EXPECT_EQ(width, c.read) << int{type} << " " << c.stored;
+      CArchive out;
+      EXPECT_TRUE(s->Save(out));
+      // Every width the program writes comes back byte for byte.
+      if (c.stored == c.read) EXPECT_EQ(out.GetBuffer(), bytes) << int{type} << " " << c.stored;
     }
   }
 }
