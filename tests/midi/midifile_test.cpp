@@ -15,6 +15,7 @@
 #include "model/tab_track.h"
 #include "platform/core/archive.h"
 #include "platform/core/profile.h"
+#include "tests/support/song_round_trip.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -535,20 +536,6 @@ TEST_F(MidiFileTest, AnImportedSongSavedAndReadAgainSavesTheSameBytes) {
   // Laid out, as its song window does.
   doc.EnsureLayout();
   doc.LayoutStavesAndPages(1, 1);
-  CArchive first;
-  doc.Serialize(first);
-  CQVX20Doc again;
-  {
-    CArchive in(first.GetBuffer());
-    again.Serialize(in);
-  }
-  CArchive second;
-  again.Serialize(second);
-  const auto& a = first.GetBuffer();
-  const auto& b = second.GetBuffer();
-  std::size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  EXPECT_EQ(a.size(), b.size());
-  EXPECT_EQ(at, a.size()) << "first difference at " << at;
+  ExpectSavedSongReadsBackAsSaved(doc);
   EXPECT_FLOAT_EQ(doc.GetTempo(), kMaxTempo);
 }

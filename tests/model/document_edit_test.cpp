@@ -15,6 +15,7 @@
 #include "platform/core/archive.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/profile.h"
+#include "tests/support/song_round_trip.h"
 
 namespace {
 class BufferServices : public CSongServices {
@@ -686,19 +687,5 @@ TEST_F(DocumentEditTest, ADropReplacingAnEventBegunInAnEarlierBarRefillsThatBar)
   }
   song.EnsureLayout();
   song.LayoutStavesAndPages(1, 1);
-  CArchive first;
-  song.Serialize(first);
-  CQVX20Doc again;
-  {
-    CArchive back(first.GetBuffer());
-    again.Serialize(back);
-  }
-  CArchive second;
-  again.Serialize(second);
-  const auto& a = first.GetBuffer();
-  const auto& b = second.GetBuffer();
-  std::size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  EXPECT_EQ(a.size(), b.size());
-  EXPECT_EQ(at, a.size()) << "first difference at " << at;
+  ExpectSavedSongReadsBackAsSaved(song);
 }
