@@ -4,12 +4,17 @@
 #include "model/symbols/symbol.h"
 #include "model/theory/key_signature.h"
 
+bool CBarGeometry::StartsKey(const CBarInfo2& bar, int barIndex) {
+  const CKeySignature* key = bar.GetKeySignature();
+  return key && key->GetStartBar() == barIndex;
+}
+
 CBarGeometry CBarGeometry::Of(const CBarInfo2& bar, int barIndex, int x, int y, float scale, BOOL keyChange,
                               CDC* keyDC, bool measureKey) {
   CBarGeometry g;
   g.lead = bar.GetTimeSignatureWidth() + (bar.GetLeftBarline() != 0 ? kBarlineRoom : 0);
   const CKeySignature* key = bar.GetKeySignature();
-  if (keyChange && key && key->GetStartBar() == barIndex && (keyDC || measureKey)) {
+  if (keyChange && StartsKey(bar, barIndex) && (keyDC || measureKey)) {
     g.keyWidth = keyDC ? key->Draw(keyDC, x + kKeyIndent, y) : key->GetWidth();
     const bool noLead = g.lead == 0;
     g.lead += g.keyWidth;

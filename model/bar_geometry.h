@@ -25,6 +25,8 @@ struct CBarGeometry {
   // when one is given, else only measured when measureKey is set.
   static CBarGeometry Of(const CBarInfo2& bar, int barIndex, int x, int y, float scale, BOOL keyChange,
                          CDC* keyDC, bool measureKey);
+  // Whether keyChange makes a difference to the bar: a key signature starts at it.
+  static bool StartsKey(const CBarInfo2& bar, int barIndex);
   // x of a tick of the bar.
   int TickX(const CBarInfo2& bar, std::uint32_t tick) const;
 };

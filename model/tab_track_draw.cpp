@@ -198,7 +198,8 @@ void CTabTrack::DrawTabBar(int bar, CDC* dc, int x, int y, BOOL ruler, float sca
 
   if (ruler) {
     const CString number = std::to_string(bar + 1);
-    const CPoint oldOrigin = dc->SetWindowOrg(0, 0);
+    // At the view's top; x stays, as the view draws each bar from an origin of its own.
+    const CPoint oldOrigin = dc->SetWindowOrg(dc->GetWindowOrg().x, 0);
     const int xt = g.firstTickX;
     dc->TextOut(xt - dc->GetTextExtent(number).cx, 0, number);
     Line(dc, xt, -200, xt, -50);

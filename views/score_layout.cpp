@@ -35,6 +35,10 @@ CPoint CScoreMapping::ToDevice(CPoint logical) const {
 
 int CScoreMapping::LogicalWidth(int pixels) const { return ToLogical(CPoint(pixels, 0)).x; }
 
+int CScoreMapping::DeviceWidth(int logical) const {
+  return static_cast<int>(std::floor(static_cast<double>(logical) * zoom / kUnitsPerInch + 0.5));
+}
+
 // ---- CScoreLayout
 
 const CBarInfo2* CScoreLayout::BarAt(int i) const { return m_song ? m_song->GetSongBarAt(i) : nullptr; }
@@ -81,12 +85,14 @@ void CScoreLayout::Compute(const CPageLayoutHost& song, int firstBar, CSize clie
   m_bars.clear();
   m_table.clear();
   int x = m_barsLeft;
+  int device = mapping.ToDevice(CPoint(m_barsLeft, 0)).x;
   int i = m_first;
   bool cut = false;
   for (; i < m_barCount; ++i) {
     const CBarInfo2* b = BarAt(i);
     if (!b) break;
-    m_bars.push_back({i, x, b->GetWidth()});
+    m_bars.push_back({i, x, b->GetWidth(), device});
+    device += mapping.DeviceWidth(b->GetWidth());
     if (static_cast<int>(m_table.size()) < kVisibleTableSize)
       m_table.push_back({x + b->GetLeadInWidth(), b->GetTickScale()});
     x += b->GetWidth();

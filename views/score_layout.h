@@ -28,6 +28,8 @@ struct CScoreMapping {
   CPoint ToLogical(CPoint device) const;
   CPoint ToDevice(CPoint logical) const;
   int LogicalWidth(int pixels) const;
+  // A logical width in whole device pixels, rounded to the nearest.
+  int DeviceWidth(int logical) const;
 };
 
 class CScoreLayout {
@@ -48,10 +50,14 @@ public:
     int tabOffset = 0;  // from the origin
     int spacing = kStringSpacing;
   };
+  // The view draws each bar from a whole device pixel: the first bar's left edge rounded,
+  // each next one a bar's width in whole pixels further. So a bar looks the same wherever
+  // it stands, and a scroll can move what is drawn.
   struct Bar {
     int index;
     int x;  // left edge
     int width;
+    int device;  // left edge in device pixels
   };
   // One entry of the visible-bar table: the bar's x after its lead-in, and its twips per tick.
   struct VisibleEntry {

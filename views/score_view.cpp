@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "midi/midi_output.h"
+#include "model/bar_geometry.h"
 #include "model/document.h"
 #include "model/note.h"
 #include "model/repeat.h"
@@ -148,13 +149,13 @@ void CQVX20View::OnHScroll(HScroll code, int pos) {
     case HScroll::ThumbTrack:
       SetFirstVisibleBar(pos);
       SyncScrollBars();
-      UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+      ScrollOrRedraw();
       return;
   }
   if (step == 0) return;
   SetFirstVisibleBar(m_firstVisibleBar + step);
   SyncScrollBars();
-  UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+  ScrollOrRedraw();
   if (CQVX20Doc* doc = GetSong(); doc && doc->IsEditing()) SetCaret(m_caretString, doc->GetInsertTick(), m_caretTrack, false);
 }
 
@@ -166,10 +167,19 @@ bool CQVX20View::OnScrollBy(int bars, bool doScroll) {
   if (m_firstVisibleBar != before) {
     // As a scroll bar step: the piano roll and velocity lane follow, the caret stays on its tick.
     SyncScrollBars();
-    UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+    ScrollOrRedraw();
     if (CQVX20Doc* doc = GetSong(); doc && doc->IsEditing()) SetCaret(m_caretString, doc->GetInsertTick(), m_caretTrack, false);
   }
   return true;
+}
+
+void CQVX20View::ScrollOrRedraw() {
+  if (!MovePicture()) {
+    UpdateAllViews(static_cast<LPARAM>(UpdateHint::RedrawAll));
+    return;
+  }
+  // The picture moved: the other views follow.
+  if (CQVX20Doc* doc = GetSong()) doc->UpdateAllViews(this, static_cast<LPARAM>(UpdateHint::RedrawAll));
 }
 
 void CQVX20View::OnVScroll(int position) {
@@ -195,7 +205,11 @@ void CQVX20View::UpdateAllViews(LPARAM hint) {
 
 // ---- zoom
 
-void CQVX20View::SetZoom(int zoom) { m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom); }
+void CQVX20View::SetZoom(int zoom) {
+  const int z = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (z != m_zoom) ForgetPicture();
+  m_zoom = z;
+}
 
 void CQVX20View::OnZoom(UINT command) {
   ShowInsertCaret(false);
@@ -415,6 +429,8 @@ CRect CQVX20View::HintRegion(LPARAM hint, CSize client, int nameRight) {
 }
 
 void CQVX20View::OnUpdate(CViewLink*, LPARAM hint, CObject*) {
+  // The song or its showing changed: what a scroll knew of the bars is drawn anew.
+  ForgetPicture();
   // Editing switched: the caret comes or goes with it.
   if (static_cast<UpdateHint>(hint) == UpdateHint::Editing) {
     UpdateCaretShape();
@@ -453,6 +469,12 @@ void CQVX20View::OnDraw(CDC* dc) {
     if (old) dc->SelectObject(old);
   }
   Relayout();
+  // A paint of the whole window is a picture a scroll may move.
+  const std::optional<CRect> clip = dc->GetState().clip;
+  const bool whole = !m_drawStrips && !m_measuring &&
+                     (!clip || (clip->left <= 0 && clip->top <= 0 && clip->right >= width() && clip->bottom >= height()));
+  CRect band, fixed;
+  m_bounded = dc->SetBoundsSink(&band);
   CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
   dc->SetBkMode(TRANSPARENT);
   const int right = m_layout.GetClientRight();
@@ -463,18 +485,204 @@ void CQVX20View::OnDraw(CDC* dc) {
     Line(dc, 0, 0, right, 0);
     if (old) dc->SelectObject(old);
   }
+  m_boundsSink = m_bounded ? &fixed : nullptr;
+  if (m_bounded) dc->SetBoundsSink(&fixed);
   m_nameRight = 0;
   const auto& tracks = m_layout.GetTracks();
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     if (tracks[t].notation) DrawNotationStaff(dc, static_cast<int>(t), tracks[t].notationY);
     if (tracks[t].tab) DrawTabStaff(dc, static_cast<int>(t), tracks[t].tabY);
   }
+  if (m_bounded) dc->SetBoundsSink(nullptr);
+  m_boundsSink = nullptr;
   if (m_tracker.m_nStyle != 0) {
     dc->SelectStockObject(BLACK_PEN);
     m_tracker.Draw(dc);
   }
   if (doc->IsLoopPlay()) DrawLoopMarkers(dc);
   if (oldBrush) dc->SelectObject(oldBrush);
+
+  if (m_measuring) return;
+  if (!m_bounded) {
+    ForgetPicture();
+    return;
+  }
+  if (!fixed.IsRectEmpty()) {
+    Columns& f = m_picture.fixed;
+    if (m_picture.valid || !whole) {
+      f.left = std::min(f.left, fixed.left);
+      f.right = std::max(f.right, fixed.right);
+    } else {
+      f = {fixed.left, fixed.right};
+    }
+  }
+  if (whole) {
+    // Tracker and loop markers are drawn over the bars where they stand: such a picture is
+    // drawn again whole.
+    m_picture.valid = m_tracker.m_nStyle == 0 && !doc->IsLoopPlay();
+    m_picture.first = m_layout.GetFirstVisibleBar();
+    m_picture.zoom = m_zoom;
+    m_picture.vscroll = m_vscroll;
+    m_picture.barsLeft = m_layout.GetBarsLeft();
+    const CBarInfo2* b = doc->GetBarAt(m_picture.first);
+    m_picture.key = b && m_layout.GetKeyWidth() > 0 ? b->GetKeySignature() : nullptr;
+    m_picture.size = CSize(width(), height());
+    m_picture.bars = m_layout.GetBars();
+    m_picture.bandRight = band.right;
+  }
+}
+
+int CQVX20View::BarKey(int bar, int first) const {
+  // A bar is drawn otherwise as the first one only where a key signature starts at it.
+  const CQVX20Doc* doc = GetSong();
+  const CBarInfo2* b = doc ? doc->GetBarAt(bar) : nullptr;
+  return bar * 2 + (bar == first && b && CBarGeometry::StartsKey(*b, bar) ? 1 : 0);
+}
+
+void CQVX20View::DrawBar(CDC* dc, const CScoreLayout::Bar& b, const std::function<void()>& draw) {
+  const int key = BarKey(b.index, m_layout.GetFirstVisibleBar());
+  if (m_measuring && std::find(m_measureBars.begin(), m_measureBars.end(), b.index) == m_measureBars.end()) return;
+  if (m_drawStrips) {
+    // The strips of a scroll: a bar known to stay out of them is left out.
+    const auto known = m_barColumns.find(key);
+    if (known != m_barColumns.end() &&
+        std::none_of(m_drawStrips->begin(), m_drawStrips->end(), [&](const Columns& c) {
+          return b.device + known->second.right > c.left && b.device + known->second.left < c.right;
+        }))
+      return;
+  }
+  CRect box;
+  if (m_bounded) dc->SetBoundsSink(&box);
+  const int saved = dc->SaveDC();
+  dc->SetWindowOrg(b.x, dc->GetWindowOrg().y);
+  dc->SetViewportOrg(b.device, dc->GetViewportOrg().y);
+  draw();
+  dc->RestoreDC(saved);
+  if (!m_bounded) return;
+  dc->SetBoundsSink(m_boundsSink);
+  if (box.IsRectEmpty()) return;
+  auto [it, added] = m_barColumns.try_emplace(key, Columns{box.left - b.device, box.right - b.device});
+  if (!added) {
+    it->second.left = std::min(it->second.left, box.left - b.device);
+    it->second.right = std::max(it->second.right, box.right - b.device);
+  }
+}
+
+void CQVX20View::ForgetPicture() {
+  m_picture.valid = false;
+  m_barColumns.clear();
+}
+
+void CQVX20View::MeasureBars(const std::vector<int>& bars) {
+  // Drawn with every call left out: only the columns each would reach are noted.
+  m_measureBars = bars;
+  m_measuring = true;
+  DrawAreasNow({});
+  m_measuring = false;
+  m_measureBars.clear();
+}
+
+bool CQVX20View::MovePicture() {
+  CQVX20Doc* doc = GetSong();
+  if (!doc || !m_picture.valid || !IsPictureCurrent() || m_tracker.m_nStyle != 0 || doc->IsLoopPlay()) return false;
+  if (m_picture.zoom != m_zoom || m_picture.vscroll != m_vscroll || m_picture.size != CSize(width(), height()))
+    return false;
+  const std::vector<CScoreLayout::Bar> before = m_picture.bars;
+  const int beforeFirst = m_picture.first;
+  Relayout();
+  const CBarInfo2* firstBar = doc->GetBarAt(m_layout.GetFirstVisibleBar());
+  const void* key = firstBar && m_layout.GetKeyWidth() > 0 ? firstBar->GetKeySignature() : nullptr;
+  if (m_layout.GetBarsLeft() != m_picture.barsLeft || key != m_picture.key) return false;
+  const std::vector<CScoreLayout::Bar>& after = m_layout.GetBars();
+  const int first = m_layout.GetFirstVisibleBar();
+  if (after.empty() || before.empty()) return false;
+  // Every bar in both pictures moves by the same whole pixels.
+  std::optional<int> shift;
+  for (const CScoreLayout::Bar& a : after)
+    for (const CScoreLayout::Bar& b : before)
+      if (a.index == b.index) {
+        if (shift && *shift != a.device - b.device) return false;
+        shift = a.device - b.device;
+      }
+  const int w = width(), h = height();
+  if (!shift || *shift == 0 || std::abs(*shift) * 2 > w) return false;
+  const int dx = *shift;
+
+  std::vector<int> unknown;
+  for (const CScoreLayout::Bar& a : after)
+    if (!m_barColumns.count(BarKey(a.index, first))) unknown.push_back(a.index);
+  for (const CScoreLayout::Bar& b : before)
+    if (!m_barColumns.count(BarKey(b.index, beforeFirst))) return false;
+  if (!unknown.empty()) MeasureBars(unknown);
+
+  // The columns to draw again: what the old picture brings along that the new one lacks,
+  // and what the new one has that the old one lacked.
+  std::vector<Columns> dirty;
+  int from = 0;
+  auto add = [&](int left, int right) {
+    left = std::max(from, left);
+    right = std::min(w, right);
+    if (left < right) dirty.push_back({left, right});
+  };
+  auto columnsOf = [&](const CScoreLayout::Bar& b, int firstIndex) -> std::optional<Columns> {
+    const auto it = m_barColumns.find(BarKey(b.index, firstIndex));
+    if (it == m_barColumns.end()) return std::nullopt;
+    return Columns{b.device + it->second.left, b.device + it->second.right};
+  };
+  // A bar cut by the image's edge is drawn otherwise than whole (lines are clipped where
+  // they meet the edge), so it counts as changed in both pictures.
+  auto cut = [&](const CScoreLayout::Bar& b, int barFirst) {
+    const std::optional<Columns> c = columnsOf(b, barFirst);
+    return !c || c->left < 0 || c->right > w;
+  };
+  auto sameIn = [&](const std::vector<CScoreLayout::Bar>& bars, const CScoreLayout::Bar& b, int barFirst, int otherFirst) {
+    if (cut(b, barFirst)) return false;
+    for (const CScoreLayout::Bar& o : bars)
+      if (o.index == b.index) return BarKey(b.index, barFirst) == BarKey(o.index, otherFirst) && !cut(o, otherFirst);
+    return false;
+  };
+  // Left of every bar only the staves' fixed start is drawn: it stays as it is, the rest
+  // moves, and what of the fixed start reaches among the bars is drawn again.
+  from = w;
+  for (const auto* bars : {&before, &after})
+    for (const CScoreLayout::Bar& b : *bars)
+      if (const std::optional<Columns> c = columnsOf(b, bars == &before ? beforeFirst : first); c) from = std::min(from, c->left);
+  from = std::clamp(from, 0, w);
+  add(m_picture.fixed.left, m_picture.fixed.right);
+  add(m_picture.fixed.left + dx, m_picture.fixed.right + dx);
+  for (const CScoreLayout::Bar& b : before)
+    if (!sameIn(after, b, beforeFirst, first)) {
+      const std::optional<Columns> c = columnsOf(b, beforeFirst);
+      if (!c) return false;
+      add(c->left + dx, c->right + dx);
+    }
+  for (const CScoreLayout::Bar& a : after)
+    if (!sameIn(before, a, first, beforeFirst)) {
+      const std::optional<Columns> c = columnsOf(a, first);
+      if (!c) return false;
+      add(c->left, c->right);
+    }
+  // The band is the same along its length: only its moved end differs. Then the pixels
+  // the move uncovers.
+  if (dx < 0) add(m_picture.bandRight + dx - 4, m_picture.bandRight + 4);
+  else add(m_picture.bandRight - 4, m_picture.bandRight + dx + 4);
+  if (dx < 0) add(w + dx, w);
+  else add(from, from + dx);
+  std::sort(dirty.begin(), dirty.end(), [](const Columns& a, const Columns& b) { return a.left < b.left; });
+  std::vector<Columns> strips;
+  for (const Columns& c : dirty) {
+    constexpr int kJoin = 16;  // pixels: nearer strips are drawn as one
+    if (!strips.empty() && c.left <= strips.back().right + kJoin) strips.back().right = std::max(strips.back().right, c.right);
+    else strips.push_back(c);
+  }
+  m_picture.first = first;
+  m_picture.bars = after;
+  std::vector<CRect> areas;
+  for (const Columns& c : strips) areas.emplace_back(c.left, 0, c.right, h);
+  m_drawStrips = strips;
+  const bool moved = ScrollPictureAndDraw(dx, from, areas);
+  m_drawStrips.reset();
+  return moved;
 }
 
 void CQVX20View::DrawNotationStaff(CDC* dc, int t, int y) {
@@ -507,7 +715,7 @@ void CQVX20View::DrawNotationStaff(CDC* dc, int t, int y) {
 
   dc->SetTextAlign(TA_CENTER);
   for (const CScoreLayout::Bar& b : m_layout.GetBars())
-    track->DrawNotationBar(b.index, dc, b.x, y, 0, 1.0f, b.index != first ? TRUE : FALSE);
+    DrawBar(dc, b, [&] { track->DrawNotationBar(b.index, dc, b.x, y, 0, 1.0f, b.index != first ? TRUE : FALSE); });
   if (oldPen) dc->SelectObject(oldPen);
 }
 
@@ -561,7 +769,7 @@ void CQVX20View::DrawTabStaff(CDC* dc, int t, int y) {
 
   const int first = m_layout.GetFirstVisibleBar();
   for (const CScoreLayout::Bar& b : m_layout.GetBars())
-    track->DrawTabBar(b.index, dc, b.x, y, TRUE, 1.0f, b.index != first ? TRUE : FALSE);
+    DrawBar(dc, b, [&] { track->DrawTabBar(b.index, dc, b.x, y, TRUE, 1.0f, b.index != first ? TRUE : FALSE); });
   if (oldFont) dc->SelectObject(oldFont);
   if (oldPen) dc->SelectObject(oldPen);
 }

@@ -18,6 +18,8 @@
 //     top 25 pixels, 7 the strip of track names and markers (HintRegion).
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QPointer>
@@ -266,6 +268,22 @@ private:
   // Takes the play cursor's line off the screen (the lit notes stay).
   void HidePlayCursor();
 
+  // A scroll by bars moves the picture in the window image and draws only what changed:
+  // the fixed start of the staves, the bars that come, go or become first, and the edges.
+  // False, having moved nothing, when the view must be drawn again whole.
+  bool MovePicture();
+  // MovePicture, else everything drawn again; the other views follow either way.
+  void ScrollOrRedraw();
+  // Draws one bar of a staff from its whole device pixel, from the same DC state for
+  // every bar, and notes the device columns it reaches.
+  void DrawBar(CDC* dc, const CScoreLayout::Bar& bar, const std::function<void()>& draw);
+  // The device columns a bar drawn at its left pixel reaches (keyed by bar and whether it
+  // is first), measured without drawing for bars no picture showed yet.
+  void MeasureBars(const std::vector<int>& bars);
+  void ForgetPicture();
+  // What a bar's noted columns are kept under: the bar, and whether it is drawn as the first.
+  int BarKey(int bar, int first) const;
+
   CScoreLayout m_layout;
   int m_firstVisibleBar = 0;
   int m_lastBar = 0;
@@ -302,6 +320,27 @@ private:
   bool m_flipText = false;
   bool m_handledRight = false;  // the press opened (or chose not to open) its own menu
   std::uint64_t m_editedNoteSerial = 0;  // names the note; no pointer outlives an edit
+
+  struct Columns {
+    int left = 0, right = 0;  // device pixels, right exclusive
+  };
+  // What the window image shows, as far as a scroll may move it.
+  struct Picture {
+    bool valid = false;
+    int first = -1, zoom = 0, vscroll = 0, barsLeft = 0;
+    const void* key = nullptr;
+    CSize size;
+    std::vector<CScoreLayout::Bar> bars;
+    Columns fixed;     // the staves' start, names and clefs
+    int bandRight = 0;  // where the grey band and the top line end
+  };
+  Picture m_picture;
+  std::unordered_map<int, Columns> m_barColumns;  // relative to the bar's left pixel
+  std::optional<std::vector<Columns>> m_drawStrips;  // while a scroll draws strips
+  bool m_measuring = false;
+  std::vector<int> m_measureBars;
+  bool m_bounded = false;  // the DC of this paint tells what each call reaches
+  CRect* m_boundsSink = nullptr;
 
   QScrollBar* m_hbar = nullptr;
   QScrollBar* m_vbar = nullptr;

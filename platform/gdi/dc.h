@@ -187,6 +187,9 @@ public:
   virtual int EndPage() { return 1; }
   // The selected bitmap changed (memory DCs draw into it).
   virtual void BitmapSelected(CBitmap* bitmap) {}
+  // From now on adds to *sink (device pixels, null: stops) the box of everything each call
+  // draws or would draw without the clip. False when the device cannot tell.
+  virtual bool SetBoundsSink(CRect* sink) { return false; }
 };
 
 class CDC {
@@ -201,6 +204,8 @@ public:
   BOOL CreateCompatibleDC(CDC* other);
   BOOL DeleteDC();
   CDCDevice* GetDevice() const { return m_device.get(); }
+  // See CDCDevice::SetBoundsSink.
+  bool SetBoundsSink(CRect* sink) { return m_device && m_device->SetBoundsSink(sink); }
   void SetDevice(std::unique_ptr<CDCDevice> device);
   const CDCState& GetState() const { return m_state; }
 

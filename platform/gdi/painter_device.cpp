@@ -163,6 +163,7 @@ public:
     } else if (m_own) m_own->end();
     // The repaint request runs after the image is released, so it may even paint at once.
     if (m_lock.owns_lock()) m_lock.unlock();
+    if (m_dev.m_boundsSink) m_dev.AddBounds(m_bounds);  // the clip left out
     if (m_dev.m_touched && !m_bounds.isEmpty()) {
       QRect b = m_bounds;
       if (m_clip) b &= QRect(m_clip->left, m_clip->top, m_clip->Width(), m_clip->Height());
@@ -181,10 +182,10 @@ public:
     if (m_p->testRenderHint(QPainter::Antialiasing) != smooth) m_p->setRenderHint(QPainter::Antialiasing, smooth);
   }
   void Touch(const QRect& r) {
-    if (m_dev.m_touched) m_bounds |= r;
+    if (m_dev.m_touched || m_dev.m_boundsSink) m_bounds |= r;
   }
   void Touch(const QRectF& r) {
-    if (m_dev.m_touched) m_bounds |= r.toAlignedRect();
+    if (m_dev.m_touched || m_dev.m_boundsSink) m_bounds |= r.toAlignedRect();
   }
 
 private:
@@ -199,6 +200,30 @@ private:
   QRect m_bounds;
   std::optional<CRect> m_clip;
 };
+
+void CPainterDevice::AddBounds(const QRect& r) {
+  if (r.isEmpty()) return;
+  *m_boundsSink |= CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+bool CPainterDevice::Skips(const QRect& bounds) {
+  if (!m_limitTo) return false;
+  for (const QRect& r : *m_limitTo)
+    if (r.intersects(bounds)) return false;
+  if (m_boundsSink) AddBounds(bounds);
+  return true;
+}
+
+bool CPainterDevice::SkipsPoints(const CDCState& s, const CPoint* pts, int count, int grow) {
+  if (!m_limitTo || count <= 0) return false;
+  QPoint lo = Dev(s, pts[0]), hi = lo;
+  for (int i = 1; i < count; ++i) {
+    const QPoint q = Dev(s, pts[i]);
+    lo = QPoint(std::min(lo.x(), q.x()), std::min(lo.y(), q.y()));
+    hi = QPoint(std::max(hi.x(), q.x()), std::max(hi.y(), q.y()));
+  }
+  return Skips(QRect(lo, hi).adjusted(-grow, -grow, grow, grow));
+}
 
 QPainter* CPainterDevice::OpenPainter() {
   if (!m_open) m_open = std::make_unique<QPainter>(m_image);
@@ -339,6 +364,7 @@ int CPainterDevice::GetDeviceCaps(int index) const {
 }
 
 void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
+  if (SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
   if (count == 2 && PutsOffLine(s)) {
     // Thin lines in one pen are drawn together, before the next call of another kind. The
     // painter opens with the first, as for any call, so that the paint holds the image.
@@ -350,6 +376,7 @@ void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
     if (!m_open->isActive()) return;
     if (m_lines.empty()) m_linesState = s;
     m_lines.emplace_back(Dev(s, pts[0]), Dev(s, pts[1]));
+    if (m_boundsSink) AddBounds(QRect(m_lines.back().p1(), m_lines.back().p2()).normalized().adjusted(-2, -2, 2, 2));
     return;
   }
   Session p(*this, s);
@@ -380,6 +407,7 @@ void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
 }
 
 void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
+  if (SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
   Session p(*this, s);
   if (!p) return;
   QPolygon poly;
@@ -394,6 +422,8 @@ void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
 }
 
 void CPainterDevice::PolyBezier(const CDCState& s, const CPoint* pts, int count) {
+  // A curve stays inside the hull of its points.
+  if (SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
   Session p(*this, s);
   if (!p || PenIsNull(s)) return;
   QPainterPath path(Dev(s, pts[0]));
@@ -482,6 +512,8 @@ void CPainterDevice::RoundRect(const CDCState& s, const CRect& r, CPoint corner)
 }
 
 void CPainterDevice::Ellipse(const CDCState& s, const CRect& r) {
+  const int reach = static_cast<int>(std::ceil(DevicePenWidth(s))) + 2;
+  if (Skips(DevRect(s, r).normalized().adjusted(-reach, -reach, reach, reach))) return;
   Session p(*this, s);
   if (!p) return;
   QRect d = DevRect(s, r);
@@ -547,6 +579,7 @@ void CPainterDevice::Pie(const CDCState& s, const CRect& r, CPoint start, CPoint
 
 // Brush fills of rectangles copy the brush whatever the raster operation.
 void CPainterDevice::FillRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) {
+  if (Skips(DevRect(s, r).normalized())) return;
   Session p(*this, s, false);
   if (!p) return;
   QRect d = DevRect(s, r);
@@ -651,6 +684,12 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
   else if (v == TA_BOTTOM) oy = -descent;
 
   QPoint d = Dev(s, pt);
+  // The glyphs' ink may reach past the cell (music glyphs do).
+  QRectF cell(ox, oy - ascent, width, ascent + descent);
+  const QRectF covered = cell | shaped->ink.translated(ox, oy - shaped->ascent);
+  if (m_limitTo && s.font.lfEscapement == 0 &&
+      Skips(QTransform(kx, 0, 0, ky, d.x(), d.y()).mapRect(covered).toAlignedRect().adjusted(-2, -2, 2, 2)))
+    return;
   if (!p->testRenderHint(QPainter::Antialiasing)) p->setRenderHint(QPainter::Antialiasing, true);
   if (!p->testRenderHint(QPainter::TextAntialiasing)) p->setRenderHint(QPainter::TextAntialiasing, true);
   if (p.Absolute() && s.font.lfEscapement == 0) {
@@ -662,7 +701,6 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
     if (s.font.lfEscapement != 0) p->rotate(-s.font.lfEscapement / 10.0);
     p->scale(kx, ky);
   }
-  QRectF cell(ox, oy - ascent, width, ascent + descent);
   if (s.bkMode == OPAQUE) p->fillRect(cell, ToQColor(s.bkColor));
   p->setPen(ToQColor(s.textColor));
   p->setBackgroundMode(Qt::TransparentMode);
@@ -679,7 +717,7 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
   } else {
     for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(QPointF(ox, oy - shaped->ascent), run);
   }
-  p.Touch(p->transform().mapRect(cell).adjusted(-2, -2, 2, 2));
+  p.Touch(p->transform().mapRect(covered).adjusted(-2, -2, 2, 2));
 }
 
 COLORREF CPainterDevice::SetPixel(const CDCState& s, CPoint pt, COLORREF c) {

@@ -60,6 +60,14 @@ public:
               DWORD rop) override;
   int GetDeviceCaps(int index) const override;
   void BitmapSelected(CBitmap* bitmap) override;
+  // Draws only the calls that may reach one of these device rectangles (none: every call),
+  // the others left out as if clipped away; the bounds sink still hears of them. No call
+  // is cut short by it, so what is drawn is what an unlimited paint draws there.
+  void LimitTo(std::optional<std::vector<QRect>> areas) { m_limitTo = std::move(areas); }
+  bool SetBoundsSink(CRect* sink) override {
+    m_boundsSink = sink;
+    return true;
+  }
 
   // Draws the thin lines put off so far (before the image is read elsewhere).
   void FlushLines();
@@ -94,6 +102,12 @@ protected:
   std::optional<CRect> m_openClip;   // the clip set on it, once m_openClipSet
   bool m_openClipSet = false;
   std::function<void(const QRect&)> m_touched;
+  CRect* m_boundsSink = nullptr;
+  std::optional<std::vector<QRect>> m_limitTo;
+  void AddBounds(const QRect& r);
+  // True when a call reaching bounds is left out by LimitTo.
+  bool Skips(const QRect& bounds);
+  bool SkipsPoints(const CDCState& s, const CPoint* pts, int count, int grow);
   std::function<std::unique_lock<std::mutex>()> m_lock;
 };
 

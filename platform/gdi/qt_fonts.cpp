@@ -138,6 +138,13 @@ std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString
   if (line.isValid()) shaped->ascent = line.ascent();
   const QList<QGlyphRun> runs = layout.glyphRuns();
   shaped->runs.assign(runs.begin(), runs.end());
+  for (const QGlyphRun& run : shaped->runs) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+      shaped->ink |= raw.boundingRect(glyphs[i]).translated(at[i]);
+  }
   if (cache.size() >= kMaxEntries) cache.clear();
   return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }

@@ -43,6 +43,7 @@ struct ShapedText {
   std::vector<QGlyphRun> runs;
   double ascent = 0;
   double advance = 0;
+  QRectF ink;  // what the glyphs cover, from the line's top-left
 };
 std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text);
 // The same for the bytes of a text in the record's face (f resolved from lf).

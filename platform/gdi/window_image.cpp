@@ -4,9 +4,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/gdi/client_dc.h"
 #include "platform/gdi/painter_device.h"
+#include "platform/core/parallel_tasks.h"
+
+namespace {
+// rows(first, end) over [0, count) rows of bytesPerRow each: a large picture is split over a
+// few threads, as one thread alone cannot move its bytes at the memory's speed.
+template <class Rows>
+void ForRows(int count, qsizetype bytesPerRow, Rows&& rows) {
+  constexpr qsizetype kBytesPerTask = 1 << 20;
+  const std::size_t tasks = std::clamp<std::size_t>(
+      static_cast<std::size_t>(count * bytesPerRow / kBytesPerTask), 1, std::min<std::size_t>(4, parallel_tasks::MostTasks()));
+  if (tasks <= 1 || count <= 0) {
+    if (count > 0) rows(0, count);
+    return;
+  }
+  parallel_tasks::RunTasks(tasks, [&](std::size_t i) {
+    const int first = static_cast<int>(count * i / tasks), end = static_cast<int>(count * (i + 1) / tasks);
+    rows(first, end);
+  });
+}
+
+void FillRows(QImage& image, const QRect& r, QRgb rgb) {
+  const QRect area = r & image.rect();
+  if (area.isEmpty()) return;
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  ForRows(area.height(), area.width() * 4, [&](int first, int end) {
+    for (int y = area.top() + first; y < area.top() + end; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + area.left();
+      std::fill(line, line + area.width(), rgb);
+    }
+  });
+}
+}  // namespace
 
 CWindowImage::CWindowImage(RepaintFn repaint) : m_repaint(std::move(repaint)) {
   m_image = QImage(1, 1, QImage::Format_RGB32);
@@ -53,16 +89,128 @@ void CWindowImage::Erase(const CRect& r, COLORREF c) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_image.devicePixelRatioF() == 1.0) {
     // Whole pixels: the rows are filled directly, without a painter.
-    const QRect area = QRect(r.left, r.top, r.Width(), r.Height()) & m_image.rect();
-    const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + area.left();
-      std::fill(line, line + area.width(), rgb);
-    }
+    FillRows(m_image, QRect(r.left, r.top, r.Width(), r.Height()), qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
     return;
   }
   QPainter p(&m_image);
   p.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+}
+
+namespace {
+// Moves rows [first, end) of the columns from left on by d pixels.
+void MoveRows(QImage& image, int left, int d, int first, int end) {
+  const std::size_t count = static_cast<std::size_t>(image.width() - left - std::abs(d));
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  for (int y = first; y < end; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + left;
+    if (d > 0) std::memmove(line + d, line, count * sizeof(QRgb));
+    else std::memmove(line, line - d, count * sizeof(QRgb));
+  }
+}
+}  // namespace
+
+// The move in image pixels; false when dx is not a whole number of them.
+bool CWindowImage::MoveInPixels(int dx, int from, int* d, int* left) const {
+  const double dpr = m_image.devicePixelRatioF();
+  const double scaled = dx * dpr;
+  *d = static_cast<int>(std::lround(scaled));
+  *left = std::clamp(static_cast<int>(std::lround(from * dpr)), 0, m_image.width());
+  return std::fabs(scaled - *d) <= 1e-9 && m_image.depth() == 32;
+}
+
+bool CWindowImage::ScrollAndDraw(int dx, int from, const std::vector<CRect>& areas,
+                                 const std::function<void(CDC* dc)>& draw) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  int d = 0, left = 0;
+  if (!MoveInPixels(dx, from, &d, &left)) return false;
+  // The picture moves on other threads while the areas are drawn into the scratch here;
+  // the image stays locked meanwhile (the drawing does not touch it).
+  std::vector<std::thread> movers;
+  const int rows = m_image.height();
+  if (d != 0 && left + std::abs(d) < m_image.width()) {
+    constexpr int kMovers = 3;
+    for (int i = 0; i < kMovers; ++i) {
+      const int first = rows * i / kMovers, end = rows * (i + 1) / kMovers;
+      try {
+        movers.emplace_back([this, left, d, first, end] { MoveRows(m_image, left, d, first, end); });
+      } catch (const std::system_error&) {
+        MoveRows(m_image, left, d, first, end);
+      }
+    }
+  }
+  std::vector<QRect> limit;
+  double dpr = m_image.devicePixelRatioF();
+  try {
+    limit = DrawScratch(m_image.size(), dpr, areas, draw);
+  } catch (...) {
+    for (std::thread& t : movers) t.join();
+    throw;
+  }
+  for (std::thread& t : movers) t.join();
+  CopyFromScratch(limit, dpr);
+  return true;
+}
+
+namespace {
+QRect ToPixels(const QRect& r, double dpr) {
+  return QRect(QPoint(static_cast<int>(std::lround(r.left() * dpr)), static_cast<int>(std::lround(r.top() * dpr))),
+               QPoint(static_cast<int>(std::lround((r.right() + 1) * dpr)) - 1,
+                      static_cast<int>(std::lround((r.bottom() + 1) * dpr)) - 1));
+}
+
+}  // namespace
+
+std::vector<QRect> CWindowImage::DrawScratch(QSize size, double dpr, const std::vector<CRect>& areas,
+                                             const std::function<void(CDC* dc)>& draw) {
+  if (m_scratch.size() != size || m_scratch.devicePixelRatioF() != dpr || m_scratch.format() != QImage::Format_RGB32) {
+    m_scratch = QImage(size, QImage::Format_RGB32);
+    m_scratch.setDevicePixelRatio(dpr);
+  }
+  // Each area white, as a paint erases it.
+  std::vector<QRect> limit;
+  for (const CRect& a : areas) {
+    limit.emplace_back(a.left, a.top, a.Width(), a.Height());
+    FillRows(m_scratch, ToPixels(limit.back(), dpr), qRgb(255, 255, 255));
+  }
+  auto device = std::make_unique<CPainterDevice>(&m_scratch, 96);
+  device->KeepPainterOpen();
+  device->LimitTo(limit);
+  CDC dc(std::move(device));
+  // The clip a paint of the whole image has.
+  const CRect all(0, 0, static_cast<int>(std::lround(size.width() / dpr)), static_cast<int>(std::lround(size.height() / dpr)));
+  dc.SelectClipRect(&all);
+  draw(&dc);
+  return limit;
+}
+
+void CWindowImage::CopyFromScratch(const std::vector<QRect>& areas, double dpr) {
+  if (m_image.size() != m_scratch.size() || m_image.format() != m_scratch.format()) return;
+  for (const QRect& r : areas) {
+    const QRect px = ToPixels(r, dpr) & m_image.rect();
+    if (px.isEmpty()) continue;
+    const uchar* src = m_scratch.constBits();
+    uchar* dst = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    ForRows(px.height(), px.width() * 4, [&](int first, int end) {
+      for (int y = px.top() + first; y < px.top() + end; ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(dst + y * stride) + px.left(),
+                    reinterpret_cast<const QRgb*>(src + y * stride) + px.left(), px.width() * sizeof(QRgb));
+    });
+  }
+}
+
+void CWindowImage::DrawAreas(const std::vector<CRect>& areas, const std::function<void(CDC* dc)>& draw) {
+  QSize size;
+  double dpr = 1.0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size = m_image.size();
+    dpr = m_image.devicePixelRatioF();
+  }
+  const std::vector<QRect> limit = DrawScratch(size, dpr, areas, draw);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_image.devicePixelRatioF() == dpr) CopyFromScratch(limit, dpr);
 }
 
 void CWindowImage::Paint(QPainter& painter, const QRect& rect) const {

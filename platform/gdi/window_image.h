@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/gdi/dc.h"
 
@@ -34,6 +35,18 @@ public:
   double GetDevicePixelRatio() const;
   // Fills a device rectangle with a colour (the window background before painting).
   void Erase(const CRect& deviceRect, COLORREF color);
+  // Draws device rectangles of the image again as a paint of the whole image would: draw
+  // paints through a DC without a clip of its own into a second image of the same size,
+  // where calls that reach none of the rectangles are left out and none is cut at their
+  // edges, and the rectangles are copied in. With no rectangles nothing is drawn: a bounds
+  // sink on the DC hears what each call would reach.
+  void DrawAreas(const std::vector<CRect>& areas, const std::function<void(CDC* dc)>& draw);
+  // Moves the picture right of column from (device-independent pixels) dx to the right
+  // (left when negative), the columns before it staying, and draws areas of the moved
+  // picture as DrawAreas does; the move runs on other threads while the areas are drawn,
+  // and draw must not use this image. What is uncovered and not drawn keeps its old
+  // pixels. False, changing nothing, when dx is not a whole number of the image's pixels.
+  bool ScrollAndDraw(int dx, int from, const std::vector<CRect>& areas, const std::function<void(CDC* dc)>& draw);
   // Shows the part of the image in rect (device-independent pixels) on the painter.
   void Paint(QPainter& painter, const QRect& rect) const;
   // A copy of the image as it is now.
@@ -43,7 +56,15 @@ public:
   std::unique_ptr<CDCDevice> CreateDevice(bool notify);
 
 private:
+  // Erases the areas of the scratch image (made size and dpr) and draws them there; the
+  // areas as rectangles.
+  std::vector<QRect> DrawScratch(QSize size, double dpr, const std::vector<CRect>& areas,
+                                 const std::function<void(CDC* dc)>& draw);
+  // The areas of the scratch into the image (locked by the caller).
+  void CopyFromScratch(const std::vector<QRect>& areas, double dpr);
+  bool MoveInPixels(int dx, int from, int* d, int* left) const;
   mutable std::mutex m_mutex;
   QImage m_image;
+  QImage m_scratch;  // DrawAreas draws here first
   RepaintFn m_repaint;
 };

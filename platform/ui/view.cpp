@@ -61,6 +61,37 @@ void CView::DrawInvalid(const QRegion& exposed) {
   m_invalid -= b;
 }
 
+bool CView::IsPictureCurrent() const {
+  return m_image && m_invalid.isEmpty() && m_image->GetSize() == CSize(width(), height());
+}
+
+bool CView::ScrollPictureAndDraw(int dx, int from, const std::vector<CRect>& areas) {
+  CWindowImage* image = GetWindowImage();
+  if (image->GetSize() != CSize(width(), height())) return false;
+  if (!image->ScrollAndDraw(dx, from, areas, [this](CDC* dc) {
+        OnPrepareDC(dc, nullptr);
+        OnDraw(dc);
+      }))
+    return false;
+  const QRect moved(from, 0, width() - from, height());
+  m_invalid = (m_invalid - moved) | (m_invalid & moved).translated(dx, 0) & moved;
+  for (const CRect& a : areas) m_invalid -= QRect(a.left, a.top, a.Width(), a.Height());
+  update();
+  return true;
+}
+
+void CView::DrawAreasNow(const std::vector<CRect>& areas) {
+  GetWindowImage()->DrawAreas(areas, [this](CDC* dc) {
+    OnPrepareDC(dc, nullptr);
+    OnDraw(dc);
+  });
+  for (const CRect& a : areas) {
+    const QRect r(a.left, a.top, a.Width(), a.Height());
+    m_invalid -= r;
+    update(r);
+  }
+}
+
 void CView::paintEvent(QPaintEvent* event) {
   DrawInvalid(event->region());
   QPainter painter(this);

@@ -154,7 +154,9 @@ TEST(TabTrackDraw, RulerAndTimeSignature) {
   song.track.DrawTabBar(0, &dc, 0, 0, TRUE, 1.0f, FALSE);
   const auto number = TextsEqual(dc, "1");
   ASSERT_EQ(number.size(), 1u);
-  EXPECT_EQ(number[0].state.windowOrg, CPoint(0, 0));
+  // The ruler stands at the top of the view: only the origin's y goes to 0 (the view draws
+  // each bar from an origin of its own).
+  EXPECT_EQ(number[0].state.windowOrg, CPoint(500, 0));
   EXPECT_EQ(dc.GetWindowOrg(), CPoint(500, 700));
   const int xt = 400 + 200;
   std::vector<Seg> marks;
