@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/parallel_tasks.h"
+#include "midi/parallel_tasks.h"
 #include "platform/core/profile.h"
 
 QVX_IMPLEMENT_DYNCREATE(CQVXMidiCollection)
@@ -32,12 +32,12 @@ std::int32_t CQVXMidiCollection::SortAndComputeDeltas(MidiEventList& list) {
   using namespace midi_sort;
   const std::size_t n = list.size();
   const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  const std::size_t tasks = std::min(parallel_tasks::MostTasks(), blocks / kLeastBlocksPerTask);
+  const std::size_t tasks = std::min(midi_tasks::MostTasks(), blocks / kLeastBlocksPerTask);
   if (n < 4 * kBlock || tasks <= 1) {
     SortByTick(list);
   } else {
     MidiEvent* const data = list.data();
-    parallel_tasks::RunTasks(tasks, [&](std::size_t i) {
+    midi_tasks::RunTasks(tasks, [&](std::size_t i) {
       Work w;
       SortBlocks(data, n, blocks * i / tasks, blocks * (i + 1) / tasks, w);
     });

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/core/parallel_tasks.h"
+#include "midi/parallel_tasks.h"
 #include "midi/play_order.h"
 #include "model/bar_info.h"
 #include "model/document.h"
@@ -154,7 +154,7 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
     std::uint8_t channels[CTrackBase::kChannelStrings] = {};
   };
   const std::size_t pieceCount =
-      std::max<std::size_t>(1, std::min(m_mostThreads > 0 ? static_cast<std::size_t>(m_mostThreads) : parallel_tasks::MostTasks(),
+      std::max<std::size_t>(1, std::min(m_mostThreads > 0 ? static_cast<std::size_t>(m_mostThreads) : midi_tasks::MostTasks(),
                                      planned / kLeastPieceBars));
   std::unique_ptr<Piece[]> pieces(new Piece[pieceCount]);
   std::uint8_t afterOneBar[CTrackBase::kChannelStrings];
@@ -196,7 +196,7 @@ bool CQVXMidi::CompileSong(int firstBar, int barMode, bool attachedMidi, IShortM
     }
   };
   MidiEventList& main = m_collection.GetMainList();
-  parallel_tasks::RunTasks(pieceCount, [&](std::size_t c) {
+  midi_tasks::RunTasks(pieceCount, [&](std::size_t c) {
     if (c == 0) {
       // The first piece goes straight into the main list, after the records already there.
       CollectionOut out{m_collection};

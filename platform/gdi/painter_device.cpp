@@ -237,7 +237,13 @@ void CPainterDevice::PrepareOpen(const CDCState& s, int rop) {
     // A clip is given in the painter's coordinates: the device's own.
     if (!p->transform().isIdentity()) p->resetTransform();
     p->setClipping(false);
-    if (s.clip) p->setClipRect(QRect(s.clip->left, s.clip->top, s.clip->Width(), s.clip->Height()));
+    // A clip that holds the whole image clips nothing; without it the painter need not
+    // carry the clip over each text's own transform.
+    const QRect clip = s.clip ? QRect(s.clip->left, s.clip->top, s.clip->Width(), s.clip->Height()) : QRect();
+    const double dpr = m_image->devicePixelRatio();
+    const QRect whole(0, 0, static_cast<int>(std::lround(m_image->width() / dpr)),
+                      static_cast<int>(std::lround(m_image->height() / dpr)));
+    if (s.clip && !clip.contains(whole)) p->setClipRect(clip);
     m_openClip = s.clip;
     m_openClipSet = true;
   }

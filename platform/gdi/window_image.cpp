@@ -10,37 +10,17 @@
 
 #include "platform/gdi/client_dc.h"
 #include "platform/gdi/painter_device.h"
-#include "platform/core/parallel_tasks.h"
 
 namespace {
-// rows(first, end) over [0, count) rows of bytesPerRow each: a large picture is split over a
-// few threads, as one thread alone cannot move its bytes at the memory's speed.
-template <class Rows>
-void ForRows(int count, qsizetype bytesPerRow, Rows&& rows) {
-  constexpr qsizetype kBytesPerTask = 1 << 20;
-  const std::size_t tasks = std::clamp<std::size_t>(
-      static_cast<std::size_t>(count * bytesPerRow / kBytesPerTask), 1, std::min<std::size_t>(4, parallel_tasks::MostTasks()));
-  if (tasks <= 1 || count <= 0) {
-    if (count > 0) rows(0, count);
-    return;
-  }
-  parallel_tasks::RunTasks(tasks, [&](std::size_t i) {
-    const int first = static_cast<int>(count * i / tasks), end = static_cast<int>(count * (i + 1) / tasks);
-    rows(first, end);
-  });
-}
-
 void FillRows(QImage& image, const QRect& r, QRgb rgb) {
   const QRect area = r & image.rect();
   if (area.isEmpty()) return;
   uchar* bits = image.bits();
   const qsizetype stride = image.bytesPerLine();
-  ForRows(area.height(), area.width() * 4, [&](int first, int end) {
-    for (int y = area.top() + first; y < area.top() + end; ++y) {
-      auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + area.left();
-      std::fill(line, line + area.width(), rgb);
-    }
-  });
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + area.left();
+    std::fill(line, line + area.width(), rgb);
+  }
 }
 }  // namespace
 
@@ -49,7 +29,7 @@ CWindowImage::CWindowImage(RepaintFn repaint) : m_repaint(std::move(repaint)) {
   m_image.fill(Qt::white);
 }
 
-CWindowImage::~CWindowImage() = default;
+CWindowImage::~CWindowImage() { Settle(); }
 
 void CWindowImage::SetRepaintCallback(RepaintFn repaint) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -87,21 +67,72 @@ double CWindowImage::GetDevicePixelRatio() const {
 
 void CWindowImage::Erase(const CRect& r, COLORREF c) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_image.devicePixelRatioF() == 1.0) {
+  const QRect area(r.left, r.top, r.Width(), r.Height());
+  const double dpr = m_image.devicePixelRatioF();
+  const QRect whole(0, 0, static_cast<int>(std::lround(m_image.width() / dpr)), static_cast<int>(std::lround(m_image.height() / dpr)));
+  constexpr qsizetype kLargePicture = 1 << 20;  // bytes
+  if (c == RGB(255, 255, 255) && area.contains(whole) && m_image.sizeInBytes() >= kLargePicture &&
+      !m_image.paintingActive() && !m_scratch.paintingActive()) {
+    // A large picture drawn whole again and again: a white second image is kept ready,
+    // made white on another thread while the picture is drawn.
+    Settle();
+    if (m_scratchWhite && m_scratch.size() == m_image.size() && m_scratch.devicePixelRatioF() == dpr &&
+        m_scratch.format() == m_image.format()) {
+      std::swap(m_image, m_scratch);
+      StartWhitening();
+      return;
+    }
+    if (!m_scratch.isNull() || ++m_wholeErases >= 2) {
+      FillRows(m_image, m_image.rect(), qRgb(255, 255, 255));
+      if (m_scratch.size() != m_image.size() || m_scratch.devicePixelRatioF() != dpr || m_scratch.format() != m_image.format()) {
+        m_scratch = QImage(m_image.size(), m_image.format());
+        m_scratch.setDevicePixelRatio(dpr);
+      }
+      StartWhitening();
+      return;
+    }
+  }
+  if (dpr == 1.0) {
     // Whole pixels: the rows are filled directly, without a painter.
-    FillRows(m_image, QRect(r.left, r.top, r.Width(), r.Height()), qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    FillRows(m_image, area, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
     return;
   }
   QPainter p(&m_image);
-  p.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+  p.fillRect(area, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+}
+
+void CWindowImage::StartWhitening() {
+  m_scratchWhite = false;
+  if (m_scratch.isNull()) return;
+  uchar* bits = m_scratch.bits();  // detached here, before the other thread writes
+  const qsizetype bytes = m_scratch.sizeInBytes();
+  auto whiten = [bits, bytes] { std::memset(bits, 0xFF, static_cast<std::size_t>(bytes)); };
+  try {
+    m_whitening = std::thread(whiten);
+  } catch (const std::system_error&) {
+    whiten();
+  }
+  m_whitened = true;
+}
+
+void CWindowImage::Settle() {
+  if (m_whitening.joinable()) m_whitening.join();
+  if (m_whitened) m_scratchWhite = true;
+  m_whitened = false;
+}
+
+void CWindowImage::ReleaseSpare() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Settle();
+  m_scratch = QImage();
+  m_scratchWhite = false;
+  m_wholeErases = 0;
 }
 
 namespace {
-// Moves rows [first, end) of the columns from left on by d pixels.
-void MoveRows(QImage& image, int left, int d, int first, int end) {
-  const std::size_t count = static_cast<std::size_t>(image.width() - left - std::abs(d));
-  uchar* bits = image.bits();
-  const qsizetype stride = image.bytesPerLine();
+// Moves rows [first, end) of an image's pixels, from column left on, by d pixels.
+void MoveRows(uchar* bits, qsizetype stride, int width, int left, int d, int first, int end) {
+  const std::size_t count = static_cast<std::size_t>(width - left - std::abs(d));
   for (int y = first; y < end; ++y) {
     auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + left;
     if (d > 0) std::memmove(line + d, line, count * sizeof(QRgb));
@@ -127,20 +158,23 @@ bool CWindowImage::ScrollAndDraw(int dx, int from, const std::vector<CRect>& are
   // The picture moves on other threads while the areas are drawn into the scratch here;
   // the image stays locked meanwhile (the drawing does not touch it).
   std::vector<std::thread> movers;
-  const int rows = m_image.height();
-  if (d != 0 && left + std::abs(d) < m_image.width()) {
+  const int rows = m_image.height(), width = m_image.width();
+  if (d != 0 && left + std::abs(d) < width) {
+    uchar* bits = m_image.bits();  // detached here, before the other threads write
+    const qsizetype stride = m_image.bytesPerLine();
     constexpr int kMovers = 3;
     for (int i = 0; i < kMovers; ++i) {
       const int first = rows * i / kMovers, end = rows * (i + 1) / kMovers;
       try {
-        movers.emplace_back([this, left, d, first, end] { MoveRows(m_image, left, d, first, end); });
+        movers.emplace_back([=] { MoveRows(bits, stride, width, left, d, first, end); });
       } catch (const std::system_error&) {
-        MoveRows(m_image, left, d, first, end);
+        MoveRows(bits, stride, width, left, d, first, end);
       }
     }
   }
   std::vector<QRect> limit;
   double dpr = m_image.devicePixelRatioF();
+  Settle();
   try {
     limit = DrawScratch(m_image.size(), dpr, areas, draw);
   } catch (...) {
@@ -163,6 +197,7 @@ QRect ToPixels(const QRect& r, double dpr) {
 
 std::vector<QRect> CWindowImage::DrawScratch(QSize size, double dpr, const std::vector<CRect>& areas,
                                              const std::function<void(CDC* dc)>& draw) {
+  m_scratchWhite = false;
   if (m_scratch.size() != size || m_scratch.devicePixelRatioF() != dpr || m_scratch.format() != QImage::Format_RGB32) {
     m_scratch = QImage(size, QImage::Format_RGB32);
     m_scratch.setDevicePixelRatio(dpr);
@@ -192,11 +227,9 @@ void CWindowImage::CopyFromScratch(const std::vector<QRect>& areas, double dpr) 
     const uchar* src = m_scratch.constBits();
     uchar* dst = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
-    ForRows(px.height(), px.width() * 4, [&](int first, int end) {
-      for (int y = px.top() + first; y < px.top() + end; ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(dst + y * stride) + px.left(),
-                    reinterpret_cast<const QRgb*>(src + y * stride) + px.left(), px.width() * sizeof(QRgb));
-    });
+    for (int y = px.top(); y <= px.bottom(); ++y)
+      std::memcpy(reinterpret_cast<QRgb*>(dst + y * stride) + px.left(),
+                  reinterpret_cast<const QRgb*>(src + y * stride) + px.left(), px.width() * sizeof(QRgb));
   }
 }
 
@@ -205,6 +238,7 @@ void CWindowImage::DrawAreas(const std::vector<CRect>& areas, const std::functio
   double dpr = 1.0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    Settle();
     size = m_image.size();
     dpr = m_image.devicePixelRatioF();
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -35,6 +36,9 @@ public:
   double GetDevicePixelRatio() const;
   // Fills a device rectangle with a colour (the window background before painting).
   void Erase(const CRect& deviceRect, COLORREF color);
+  // Lets go of the second image that scrolls and whole paints keep (the host calls it once
+  // the window has not been drawn for a while).
+  void ReleaseSpare();
   // Draws device rectangles of the image again as a paint of the whole image would: draw
   // paints through a DC without a clip of its own into a second image of the same size,
   // where calls that reach none of the rectangles are left out and none is cut at their
@@ -57,14 +61,22 @@ public:
 
 private:
   // Erases the areas of the scratch image (made size and dpr) and draws them there; the
-  // areas as rectangles.
+  // areas as rectangles. The caller has settled the whitening.
   std::vector<QRect> DrawScratch(QSize size, double dpr, const std::vector<CRect>& areas,
                                  const std::function<void(CDC* dc)>& draw);
   // The areas of the scratch into the image (locked by the caller).
   void CopyFromScratch(const std::vector<QRect>& areas, double dpr);
   bool MoveInPixels(int dx, int from, int* d, int* left) const;
+  // m_scratch made white on another thread; Settle waits for it (the lock held).
+  void StartWhitening();
+  void Settle();
   mutable std::mutex m_mutex;
   QImage m_image;
-  QImage m_scratch;  // DrawAreas draws here first
+  // The second image: DrawAreas draws here first, and a whole paint swaps it in when white.
+  QImage m_scratch;
+  std::thread m_whitening;
+  bool m_whitened = false;      // a whitening ran since the last Settle
+  bool m_scratchWhite = false;  // m_scratch is white (after Settle)
+  int m_wholeErases = 0;
   RepaintFn m_repaint;
 };

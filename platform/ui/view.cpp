@@ -13,6 +13,13 @@
 CView::CView(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A view drawn whole or scrolled often keeps a second image; after a second without
+  // drawing it is given back.
+  m_spareTimer.setSingleShot(true);
+  m_spareTimer.setInterval(1000);
+  connect(&m_spareTimer, &QTimer::timeout, this, [this] {
+    if (m_image) m_image->ReleaseSpare();
+  });
 }
 
 CWindowImage* CView::GetWindowImage() {
@@ -59,6 +66,7 @@ void CView::DrawInvalid(const QRegion& exposed) {
   OnPrepareDC(&dc, nullptr);
   OnDraw(&dc);
   m_invalid -= b;
+  m_spareTimer.start();
 }
 
 bool CView::IsPictureCurrent() const {
@@ -77,6 +85,7 @@ bool CView::ScrollPictureAndDraw(int dx, int from, const std::vector<CRect>& are
   m_invalid = (m_invalid - moved) | (m_invalid & moved).translated(dx, 0) & moved;
   for (const CRect& a : areas) m_invalid -= QRect(a.left, a.top, a.Width(), a.Height());
   update();
+  m_spareTimer.start();
   return true;
 }
 
@@ -90,6 +99,7 @@ void CView::DrawAreasNow(const std::vector<CRect>& areas) {
     m_invalid -= r;
     update(r);
   }
+  m_spareTimer.start();
 }
 
 void CView::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,7 @@
 // A view: a widget that shows a document and takes part in the command route
 // (its own handlers, then its document's).
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -65,5 +66,6 @@ private:
   CDocument* m_pDocument = nullptr;
   std::unique_ptr<CWindowImage> m_image;
   QRegion m_invalid;  // what OnDraw must draw at the next paint
+  QTimer m_spareTimer;  // lets the image's second buffer go once drawing has paused
   QSize m_drawnSize;
 };

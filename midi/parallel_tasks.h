@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace parallel_tasks {
+namespace midi_tasks {
 // How many threads a job is split over at most.
 inline std::size_t MostTasks() {
   const unsigned hardware = std::thread::hardware_concurrency();
@@ -45,4 +45,4 @@ void RunTasks(std::size_t count, Task&& task) {
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
 }
-}  // namespace parallel_tasks
+}  // namespace midi_tasks
