@@ -38,10 +38,54 @@ constexpr int kMinZoom = 10, kMaxZoom = 1000;
 constexpr int kCaretScrollLeft = 40;  // pixels: a caret nearer the left edge pages back
 constexpr int kNameStrip = 60;        // pixels of the track-name strip
 constexpr int kWheelStep = 120;
+using CQVX20ViewColumns = CQVX20View::Columns;
+constexpr int kBandRows = CQVX20View::kBandRows;
 
 void Line(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->MoveTo(x1, y1);
   dc->LineTo(x2, y2);
+}
+
+// Notes the columns each call reaches, band by band, less shift.
+class BandSink : public CBoundsSink {
+public:
+  BandSink(std::vector<CQVX20ViewColumns>* reach, int shift) : m_reach(reach), m_shift(shift) {}
+  void Add(const CRect& box) override {
+    if (box.IsRectEmpty() || box.bottom <= 0) return;
+    const int first = std::max(0, box.top) / kBandRows, last = (box.bottom - 1) / kBandRows;
+    if (static_cast<int>(m_reach->size()) <= last) m_reach->resize(static_cast<std::size_t>(last) + 1);
+    for (int i = first; i <= last; ++i) {
+      CQVX20ViewColumns& c = (*m_reach)[static_cast<std::size_t>(i)];
+      if (c.Empty()) c = {box.left - m_shift, box.right - m_shift};
+      else c = {std::min(c.left, box.left - m_shift), std::max(c.right, box.right - m_shift)};
+    }
+  }
+
+private:
+  std::vector<CQVX20ViewColumns>* m_reach;
+  int m_shift;
+};
+
+void Widen(std::vector<CQVX20ViewColumns>* into, const std::vector<CQVX20ViewColumns>& from) {
+  if (into->size() < from.size()) into->resize(from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    CQVX20ViewColumns& c = (*into)[i];
+    if (from[i].Empty()) continue;
+    if (c.Empty()) c = from[i];
+    else c = {std::min(c.left, from[i].left), std::max(c.right, from[i].right)};
+  }
+}
+
+// Whether a reach placed at x meets one of the rectangles.
+bool Reaches(const std::vector<CQVX20ViewColumns>& reach, int x, const std::vector<CRect>& areas) {
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    if (reach[i].Empty()) continue;
+    const CRect r(x + reach[i].left, static_cast<int>(i) * kBandRows, x + reach[i].right,
+                  static_cast<int>(i + 1) * kBandRows);
+    for (const CRect& a : areas)
+      if (r.left < a.right && a.left < r.right && r.top < a.bottom && a.top < r.bottom) return true;
+  }
+  return false;
 }
 
 qint64 NowMs() {
@@ -471,9 +515,11 @@ void CQVX20View::OnDraw(CDC* dc) {
   Relayout();
   // A paint of the whole window is a picture a scroll may move.
   const std::optional<CRect> clip = dc->GetState().clip;
-  const bool whole = !m_drawStrips && !m_measuring &&
+  const bool whole = !m_drawAreas && !m_measuring &&
                      (!clip || (clip->left <= 0 && clip->top <= 0 && clip->right >= width() && clip->bottom >= height()));
-  CRect band, fixed;
+  CUnionBounds band;
+  Reach fixed;
+  BandSink fixedSink(&fixed, 0);
   m_bounded = dc->SetBoundsSink(&band);
   CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
   dc->SetBkMode(TRANSPARENT);
@@ -485,8 +531,8 @@ void CQVX20View::OnDraw(CDC* dc) {
     Line(dc, 0, 0, right, 0);
     if (old) dc->SelectObject(old);
   }
-  m_boundsSink = m_bounded ? &fixed : nullptr;
-  if (m_bounded) dc->SetBoundsSink(&fixed);
+  m_boundsSink = m_bounded ? &fixedSink : nullptr;
+  if (m_bounded) dc->SetBoundsSink(&fixedSink);
   m_nameRight = 0;
   const auto& tracks = m_layout.GetTracks();
   for (std::size_t t = 0; t < tracks.size(); ++t) {
@@ -507,15 +553,8 @@ void CQVX20View::OnDraw(CDC* dc) {
     ForgetPicture();
     return;
   }
-  if (!fixed.IsRectEmpty()) {
-    Columns& f = m_picture.fixed;
-    if (m_picture.valid || !whole) {
-      f.left = std::min(f.left, fixed.left);
-      f.right = std::max(f.right, fixed.right);
-    } else {
-      f = {fixed.left, fixed.right};
-    }
-  }
+  if (m_picture.valid || !whole) Widen(&m_picture.fixed, fixed);
+  else m_picture.fixed = fixed;
   if (whole) {
     // Tracker and loop markers are drawn over the bars where they stand: such a picture is
     // drawn again whole.
@@ -528,7 +567,7 @@ void CQVX20View::OnDraw(CDC* dc) {
     m_picture.key = b && m_layout.GetKeyWidth() > 0 ? b->GetKeySignature() : nullptr;
     m_picture.size = CSize(width(), height());
     m_picture.bars = m_layout.GetBars();
-    m_picture.bandRight = band.right;
+    m_picture.band = band.Box();
   }
 }
 
@@ -542,35 +581,25 @@ int CQVX20View::BarKey(int bar, int first) const {
 void CQVX20View::DrawBar(CDC* dc, const CScoreLayout::Bar& b, const std::function<void()>& draw) {
   const int key = BarKey(b.index, m_layout.GetFirstVisibleBar());
   if (m_measuring && std::find(m_measureBars.begin(), m_measureBars.end(), b.index) == m_measureBars.end()) return;
-  if (m_drawStrips) {
-    // The strips of a scroll: a bar known to stay out of them is left out.
-    const auto known = m_barColumns.find(key);
-    if (known != m_barColumns.end() &&
-        std::none_of(m_drawStrips->begin(), m_drawStrips->end(), [&](const Columns& c) {
-          return b.device + known->second.right > c.left && b.device + known->second.left < c.right;
-        }))
-      return;
+  if (m_drawAreas) {
+    // The areas of a scroll: a bar known to stay out of them is left out.
+    const auto known = m_barReach.find(key);
+    if (known != m_barReach.end() && !Reaches(known->second, b.device, *m_drawAreas)) return;
   }
-  CRect box;
-  if (m_bounded) dc->SetBoundsSink(&box);
+  Reach& reach = m_barReach[key];
+  BandSink sink(&reach, b.device);
+  if (m_bounded) dc->SetBoundsSink(&sink);
   const int saved = dc->SaveDC();
   dc->SetWindowOrg(b.x, dc->GetWindowOrg().y);
   dc->SetViewportOrg(b.device, dc->GetViewportOrg().y);
   draw();
   dc->RestoreDC(saved);
-  if (!m_bounded) return;
-  dc->SetBoundsSink(m_boundsSink);
-  if (box.IsRectEmpty()) return;
-  auto [it, added] = m_barColumns.try_emplace(key, Columns{box.left - b.device, box.right - b.device});
-  if (!added) {
-    it->second.left = std::min(it->second.left, box.left - b.device);
-    it->second.right = std::max(it->second.right, box.right - b.device);
-  }
+  if (m_bounded) dc->SetBoundsSink(m_boundsSink);
 }
 
 void CQVX20View::ForgetPicture() {
   m_picture.valid = false;
-  m_barColumns.clear();
+  m_barReach.clear();
 }
 
 void CQVX20View::MeasureBars(const std::vector<int>& bars) {
@@ -610,30 +639,24 @@ bool CQVX20View::MovePicture() {
 
   std::vector<int> unknown;
   for (const CScoreLayout::Bar& a : after)
-    if (!m_barColumns.count(BarKey(a.index, first))) unknown.push_back(a.index);
+    if (!m_barReach.count(BarKey(a.index, first))) unknown.push_back(a.index);
   for (const CScoreLayout::Bar& b : before)
-    if (!m_barColumns.count(BarKey(b.index, beforeFirst))) return false;
+    if (!m_barReach.count(BarKey(b.index, beforeFirst))) return false;
   if (!unknown.empty()) MeasureBars(unknown);
 
-  // The columns to draw again: what the old picture brings along that the new one lacks,
-  // and what the new one has that the old one lacked.
-  std::vector<Columns> dirty;
-  int from = 0;
-  auto add = [&](int left, int right) {
-    left = std::max(from, left);
-    right = std::min(w, right);
-    if (left < right) dirty.push_back({left, right});
-  };
-  auto columnsOf = [&](const CScoreLayout::Bar& b, int firstIndex) -> std::optional<Columns> {
-    const auto it = m_barColumns.find(BarKey(b.index, firstIndex));
-    if (it == m_barColumns.end()) return std::nullopt;
-    return Columns{b.device + it->second.left, b.device + it->second.right};
+  const int bands = (h + kBandRows - 1) / kBandRows;
+  auto reachOf = [&](const CScoreLayout::Bar& b, int firstIndex) -> const Reach* {
+    const auto it = m_barReach.find(BarKey(b.index, firstIndex));
+    return it == m_barReach.end() ? nullptr : &it->second;
   };
   // A bar cut by the image's edge is drawn otherwise than whole (lines are clipped where
   // they meet the edge), so it counts as changed in both pictures.
   auto cut = [&](const CScoreLayout::Bar& b, int barFirst) {
-    const std::optional<Columns> c = columnsOf(b, barFirst);
-    return !c || c->left < 0 || c->right > w;
+    const Reach* r = reachOf(b, barFirst);
+    if (!r) return true;
+    for (const Columns& c : *r)
+      if (!c.Empty() && (b.device + c.left < 0 || b.device + c.right > w)) return true;
+    return false;
   };
   auto sameIn = [&](const std::vector<CScoreLayout::Bar>& bars, const CScoreLayout::Bar& b, int barFirst, int otherFirst) {
     if (cut(b, barFirst)) return false;
@@ -641,48 +664,85 @@ bool CQVX20View::MovePicture() {
       if (o.index == b.index) return BarKey(b.index, barFirst) == BarKey(o.index, otherFirst) && !cut(o, otherFirst);
     return false;
   };
-  // Left of every bar only the staves' fixed start is drawn: it stays as it is, the rest
-  // moves, and what of the fixed start reaches among the bars is drawn again.
-  from = w;
+
+  // In each band only what lies right of the first bar's reach moves: left of it the
+  // staves' fixed start stays as it is. A band no bar reaches stays whole.
+  std::vector<int> from(static_cast<std::size_t>(bands), w);
   for (const auto* bars : {&before, &after})
     for (const CScoreLayout::Bar& b : *bars)
-      if (const std::optional<Columns> c = columnsOf(b, bars == &before ? beforeFirst : first); c) from = std::min(from, c->left);
-  from = std::clamp(from, 0, w);
-  add(m_picture.fixed.left, m_picture.fixed.right);
-  add(m_picture.fixed.left + dx, m_picture.fixed.right + dx);
+      if (const Reach* r = reachOf(b, bars == &before ? beforeFirst : first))
+        for (std::size_t i = 0; i < r->size() && i < from.size(); ++i)
+          if (!(*r)[i].Empty()) from[i] = std::clamp(b.device + (*r)[i].left, 0, from[i]);
+
+  // The columns to draw again, band by band: what the old picture brings along that the
+  // new one lacks, and what the new one has that the old one lacked.
+  std::vector<std::vector<Columns>> dirty(static_cast<std::size_t>(bands));
+  auto add = [&](std::size_t i, int left, int right) {
+    left = std::max(from[i], left);
+    right = std::min(w, right);
+    if (left < right) dirty[i].push_back({left, right});
+  };
+  auto addReach = [&](const Reach& r, int x) {
+    for (std::size_t i = 0; i < r.size() && i < dirty.size(); ++i)
+      if (!r[i].Empty()) add(i, x + r[i].left, x + r[i].right);
+  };
+  addReach(m_picture.fixed, 0);
+  addReach(m_picture.fixed, dx);
   for (const CScoreLayout::Bar& b : before)
     if (!sameIn(after, b, beforeFirst, first)) {
-      const std::optional<Columns> c = columnsOf(b, beforeFirst);
-      if (!c) return false;
-      add(c->left + dx, c->right + dx);
+      const Reach* r = reachOf(b, beforeFirst);
+      if (!r) return false;
+      addReach(*r, b.device + dx);
     }
   for (const CScoreLayout::Bar& a : after)
     if (!sameIn(before, a, first, beforeFirst)) {
-      const std::optional<Columns> c = columnsOf(a, first);
-      if (!c) return false;
-      add(c->left, c->right);
+      const Reach* r = reachOf(a, first);
+      if (!r) return false;
+      addReach(*r, a.device);
     }
-  // The band is the same along its length: only its moved end differs. Then the pixels
-  // the move uncovers.
-  if (dx < 0) add(m_picture.bandRight + dx - 4, m_picture.bandRight + 4);
-  else add(m_picture.bandRight - 4, m_picture.bandRight + dx + 4);
-  if (dx < 0) add(w + dx, w);
-  else add(from, from + dx);
-  std::sort(dirty.begin(), dirty.end(), [](const Columns& a, const Columns& b) { return a.left < b.left; });
-  std::vector<Columns> strips;
-  for (const Columns& c : dirty) {
-    constexpr int kJoin = 16;  // pixels: nearer strips are drawn as one
-    if (!strips.empty() && c.left <= strips.back().right + kJoin) strips.back().right = std::max(strips.back().right, c.right);
-    else strips.push_back(c);
+  for (std::size_t i = 0; i < dirty.size(); ++i) {
+    if (from[i] >= w) continue;
+    // The grey band is the same along its length: only its moved end differs.
+    const int top = static_cast<int>(i) * kBandRows;
+    if (m_picture.band.top < top + kBandRows && top < m_picture.band.bottom) {
+      if (dx < 0) add(i, m_picture.band.right + dx - 4, m_picture.band.right + 4);
+      else add(i, m_picture.band.right - 4, m_picture.band.right + dx + 4);
+    }
+    // What the move uncovers.
+    if (dx < 0) add(i, w + dx, w);
+    else add(i, from[i], from[i] + dx);
+  }
+
+  // Rectangles: the columns of each band joined where near, and equal ones of
+  // neighbouring bands as one.
+  std::vector<CRect> areas, moved;
+  auto place = [](std::vector<CRect>& rects, int left, int right, int top, int bottom) {
+    for (std::size_t k = 0; k < rects.size(); ++k)
+      if (rects[k].left == left && rects[k].right == right && rects[k].bottom == top) {
+        rects[k].bottom = bottom;
+        return;
+      }
+    rects.emplace_back(left, top, right, bottom);
+  };
+  for (std::size_t i = 0; i < dirty.size(); ++i) {
+    const int top = static_cast<int>(i) * kBandRows, bottom = std::min(h, top + kBandRows);
+    std::vector<Columns>& d = dirty[i];
+    std::sort(d.begin(), d.end(), [](const Columns& a, const Columns& b) { return a.left < b.left; });
+    std::vector<Columns> joined;
+    for (const Columns& c : d) {
+      constexpr int kJoin = 16;  // pixels: nearer columns are drawn as one
+      if (!joined.empty() && c.left <= joined.back().right + kJoin) joined.back().right = std::max(joined.back().right, c.right);
+      else joined.push_back(c);
+    }
+    for (const Columns& c : joined) place(areas, c.left, c.right, top, bottom);
+    if (from[i] < w) place(moved, from[i], w, top, bottom);
   }
   m_picture.first = first;
   m_picture.bars = after;
-  std::vector<CRect> areas;
-  for (const Columns& c : strips) areas.emplace_back(c.left, 0, c.right, h);
-  m_drawStrips = strips;
-  const bool moved = ScrollPictureAndDraw(dx, from, areas);
-  m_drawStrips.reset();
-  return moved;
+  m_drawAreas = areas;
+  const bool done = ScrollPictureAndDraw(dx, moved, areas);
+  m_drawAreas.reset();
+  return done;
 }
 
 void CQVX20View::DrawNotationStaff(CDC* dc, int t, int y) {

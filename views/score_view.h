@@ -55,6 +55,14 @@ public:
   CQVX20View();
   ~CQVX20View() override;
 
+  // What a scroll knows of the picture: the columns a drawing reaches, in bands of rows
+  // this high.
+  static constexpr int kBandRows = 32;
+  struct Columns {
+    int left = 0, right = 0;  // device pixels, right exclusive
+    bool Empty() const { return left >= right; }
+  };
+
   CQVX20Doc* GetSong() const;
   // The layout for the current first bar, size, zoom and scroll (computed now).
   const CScoreLayout& Relayout();
@@ -321,9 +329,7 @@ private:
   bool m_handledRight = false;  // the press opened (or chose not to open) its own menu
   std::uint64_t m_editedNoteSerial = 0;  // names the note; no pointer outlives an edit
 
-  struct Columns {
-    int left = 0, right = 0;  // device pixels, right exclusive
-  };
+  using Reach = std::vector<Columns>;
   // What the window image shows, as far as a scroll may move it.
   struct Picture {
     bool valid = false;
@@ -331,16 +337,16 @@ private:
     const void* key = nullptr;
     CSize size;
     std::vector<CScoreLayout::Bar> bars;
-    Columns fixed;     // the staves' start, names and clefs
-    int bandRight = 0;  // where the grey band and the top line end
+    Reach fixed;  // the staves' start, names and clefs
+    CRect band;   // the grey band and the top line
   };
   Picture m_picture;
-  std::unordered_map<int, Columns> m_barColumns;  // relative to the bar's left pixel
-  std::optional<std::vector<Columns>> m_drawStrips;  // while a scroll draws strips
+  std::unordered_map<int, Reach> m_barReach;      // relative to the bar's left pixel
+  std::optional<std::vector<CRect>> m_drawAreas;  // while a scroll draws areas
   bool m_measuring = false;
   std::vector<int> m_measureBars;
   bool m_bounded = false;  // the DC of this paint tells what each call reaches
-  CRect* m_boundsSink = nullptr;
+  CBoundsSink* m_boundsSink = nullptr;
 
   QScrollBar* m_hbar = nullptr;
   QScrollBar* m_vbar = nullptr;

@@ -151,6 +151,23 @@ struct CDCPath {
 CPoint LogicalToDevice(const CDCState& s, CPoint p);
 CPoint DeviceToLogical(const CDCState& s, CPoint p);
 
+// Hears the device box (pixels, right and bottom exclusive) of each drawing call.
+class CBoundsSink {
+public:
+  virtual ~CBoundsSink() = default;
+  virtual void Add(const CRect& box) = 0;
+};
+
+// The union of the boxes.
+class CUnionBounds : public CBoundsSink {
+public:
+  void Add(const CRect& box) override { m_box |= box; }
+  const CRect& Box() const { return m_box; }
+
+private:
+  CRect m_box;
+};
+
 // The device behind a CDC. Coordinates are logical; the state says how to map them.
 class CDCDevice {
 public:
@@ -187,9 +204,9 @@ public:
   virtual int EndPage() { return 1; }
   // The selected bitmap changed (memory DCs draw into it).
   virtual void BitmapSelected(CBitmap* bitmap) {}
-  // From now on adds to *sink (device pixels, null: stops) the box of everything each call
-  // draws or would draw without the clip. False when the device cannot tell.
-  virtual bool SetBoundsSink(CRect* sink) { return false; }
+  // From now on tells sink (null: stops) the device box of what each call draws or would
+  // draw without the clip. False when the device cannot tell.
+  virtual bool SetBoundsSink(CBoundsSink* sink) { return false; }
 };
 
 class CDC {
@@ -205,7 +222,7 @@ public:
   BOOL DeleteDC();
   CDCDevice* GetDevice() const { return m_device.get(); }
   // See CDCDevice::SetBoundsSink.
-  bool SetBoundsSink(CRect* sink) { return m_device && m_device->SetBoundsSink(sink); }
+  bool SetBoundsSink(CBoundsSink* sink) { return m_device && m_device->SetBoundsSink(sink); }
   void SetDevice(std::unique_ptr<CDCDevice> device);
   const CDCState& GetState() const { return m_state; }
 

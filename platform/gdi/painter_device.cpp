@@ -203,7 +203,7 @@ private:
 
 void CPainterDevice::AddBounds(const QRect& r) {
   if (r.isEmpty()) return;
-  *m_boundsSink |= CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  m_boundsSink->Add(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
 }
 
 bool CPainterDevice::Skips(const QRect& bounds) {

@@ -64,7 +64,7 @@ public:
   // the others left out as if clipped away; the bounds sink still hears of them. No call
   // is cut short by it, so what is drawn is what an unlimited paint draws there.
   void LimitTo(std::optional<std::vector<QRect>> areas) { m_limitTo = std::move(areas); }
-  bool SetBoundsSink(CRect* sink) override {
+  bool SetBoundsSink(CBoundsSink* sink) override {
     m_boundsSink = sink;
     return true;
   }
@@ -102,7 +102,7 @@ protected:
   std::optional<CRect> m_openClip;   // the clip set on it, once m_openClipSet
   bool m_openClipSet = false;
   std::function<void(const QRect&)> m_touched;
-  CRect* m_boundsSink = nullptr;
+  CBoundsSink* m_boundsSink = nullptr;
   std::optional<std::vector<QRect>> m_limitTo;
   void AddBounds(const QRect& r);
   // True when a call reaching bounds is left out by LimitTo.

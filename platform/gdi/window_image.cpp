@@ -130,51 +130,59 @@ void CWindowImage::ReleaseSpare() {
 }
 
 namespace {
-// Moves rows [first, end) of an image's pixels, from column left on, by d pixels.
-void MoveRows(uchar* bits, qsizetype stride, int width, int left, int d, int first, int end) {
-  const std::size_t count = static_cast<std::size_t>(width - left - std::abs(d));
-  for (int y = first; y < end; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + left;
+QRect ToPixels(const QRect& r, double dpr) {
+  return QRect(QPoint(static_cast<int>(std::lround(r.left() * dpr)), static_cast<int>(std::lround(r.top() * dpr))),
+               QPoint(static_cast<int>(std::lround((r.right() + 1) * dpr)) - 1,
+                      static_cast<int>(std::lround((r.bottom() + 1) * dpr)) - 1));
+}
+
+// Moves the pixels of a rectangle of an image (pixels), rows [first, end) of it, by d
+// pixels sideways within the rectangle.
+void MoveRows(uchar* bits, qsizetype stride, const QRect& r, int d, int first, int end) {
+  if (std::abs(d) >= r.width()) return;
+  const std::size_t count = static_cast<std::size_t>(r.width() - std::abs(d));
+  for (int y = std::max(first, r.top()); y < std::min(end, r.bottom() + 1); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
     if (d > 0) std::memmove(line + d, line, count * sizeof(QRgb));
     else std::memmove(line, line - d, count * sizeof(QRgb));
   }
 }
 }  // namespace
 
-// The move in image pixels; false when dx is not a whole number of them.
-bool CWindowImage::MoveInPixels(int dx, int from, int* d, int* left) const {
-  const double dpr = m_image.devicePixelRatioF();
-  const double scaled = dx * dpr;
-  *d = static_cast<int>(std::lround(scaled));
-  *left = std::clamp(static_cast<int>(std::lround(from * dpr)), 0, m_image.width());
-  return std::fabs(scaled - *d) <= 1e-9 && m_image.depth() == 32;
-}
-
-bool CWindowImage::ScrollAndDraw(int dx, int from, const std::vector<CRect>& areas,
+bool CWindowImage::ScrollAndDraw(int dx, const std::vector<CRect>& moved, const std::vector<CRect>& areas,
                                  const std::function<void(CDC* dc)>& draw) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  int d = 0, left = 0;
-  if (!MoveInPixels(dx, from, &d, &left)) return false;
+  const double dpr = m_image.devicePixelRatioF();
+  const double scaled = dx * dpr;
+  const int d = static_cast<int>(std::lround(scaled));
+  if (std::fabs(scaled - d) > 1e-9 || m_image.depth() != 32) return false;
+  std::vector<QRect> pixels;
+  for (const CRect& m : moved) {
+    const QRect r = ToPixels(QRect(m.left, m.top, m.Width(), m.Height()), dpr) & m_image.rect();
+    if (!r.isEmpty()) pixels.push_back(r);
+  }
   // The picture moves on other threads while the areas are drawn into the scratch here;
   // the image stays locked meanwhile (the drawing does not touch it).
   std::vector<std::thread> movers;
-  const int rows = m_image.height(), width = m_image.width();
-  if (d != 0 && left + std::abs(d) < width) {
+  const int rows = m_image.height();
+  if (d != 0 && !pixels.empty()) {
     uchar* bits = m_image.bits();  // detached here, before the other threads write
     const qsizetype stride = m_image.bytesPerLine();
+    auto move = [bits, stride, d, pixels](int first, int end) {
+      for (const QRect& r : pixels) MoveRows(bits, stride, r, d, first, end);
+    };
     constexpr int kMovers = 3;
     for (int i = 0; i < kMovers; ++i) {
       const int first = rows * i / kMovers, end = rows * (i + 1) / kMovers;
       try {
-        movers.emplace_back([=] { MoveRows(bits, stride, width, left, d, first, end); });
+        movers.emplace_back(move, first, end);
       } catch (const std::system_error&) {
-        MoveRows(bits, stride, width, left, d, first, end);
+        move(first, end);
       }
     }
   }
-  std::vector<QRect> limit;
-  double dpr = m_image.devicePixelRatioF();
   Settle();
+  std::vector<QRect> limit;
   try {
     limit = DrawScratch(m_image.size(), dpr, areas, draw);
   } catch (...) {
@@ -185,15 +193,6 @@ bool CWindowImage::ScrollAndDraw(int dx, int from, const std::vector<CRect>& are
   CopyFromScratch(limit, dpr);
   return true;
 }
-
-namespace {
-QRect ToPixels(const QRect& r, double dpr) {
-  return QRect(QPoint(static_cast<int>(std::lround(r.left() * dpr)), static_cast<int>(std::lround(r.top() * dpr))),
-               QPoint(static_cast<int>(std::lround((r.right() + 1) * dpr)) - 1,
-                      static_cast<int>(std::lround((r.bottom() + 1) * dpr)) - 1));
-}
-
-}  // namespace
 
 std::vector<QRect> CWindowImage::DrawScratch(QSize size, double dpr, const std::vector<CRect>& areas,
                                              const std::function<void(CDC* dc)>& draw) {

@@ -45,12 +45,14 @@ public:
   // edges, and the rectangles are copied in. With no rectangles nothing is drawn: a bounds
   // sink on the DC hears what each call would reach.
   void DrawAreas(const std::vector<CRect>& areas, const std::function<void(CDC* dc)>& draw);
-  // Moves the picture right of column from (device-independent pixels) dx to the right
-  // (left when negative), the columns before it staying, and draws areas of the moved
-  // picture as DrawAreas does; the move runs on other threads while the areas are drawn,
-  // and draw must not use this image. What is uncovered and not drawn keeps its old
-  // pixels. False, changing nothing, when dx is not a whole number of the image's pixels.
-  bool ScrollAndDraw(int dx, int from, const std::vector<CRect>& areas, const std::function<void(CDC* dc)>& draw);
+  // Moves the picture inside each of the moved rectangles (device-independent pixels) dx
+  // to the right (left when negative), what leaves a rectangle dropped and what it
+  // uncovers keeping its old pixels, and draws areas of the moved picture as DrawAreas
+  // does. The move runs on other threads while the areas are drawn, and draw must not use
+  // this image. False, changing nothing, when dx is not a whole number of the image's
+  // pixels.
+  bool ScrollAndDraw(int dx, const std::vector<CRect>& moved, const std::vector<CRect>& areas,
+                     const std::function<void(CDC* dc)>& draw);
   // Shows the part of the image in rect (device-independent pixels) on the painter.
   void Paint(QPainter& painter, const QRect& rect) const;
   // A copy of the image as it is now.
@@ -66,7 +68,6 @@ private:
                                  const std::function<void(CDC* dc)>& draw);
   // The areas of the scratch into the image (locked by the caller).
   void CopyFromScratch(const std::vector<QRect>& areas, double dpr);
-  bool MoveInPixels(int dx, int from, int* d, int* left) const;
   // m_scratch made white on another thread; Settle waits for it (the lock held).
   void StartWhitening();
   void Settle();

@@ -73,16 +73,18 @@ bool CView::IsPictureCurrent() const {
   return m_image && m_invalid.isEmpty() && m_image->GetSize() == CSize(width(), height());
 }
 
-bool CView::ScrollPictureAndDraw(int dx, int from, const std::vector<CRect>& areas) {
+bool CView::ScrollPictureAndDraw(int dx, const std::vector<CRect>& moved, const std::vector<CRect>& areas) {
   CWindowImage* image = GetWindowImage();
   if (image->GetSize() != CSize(width(), height())) return false;
-  if (!image->ScrollAndDraw(dx, from, areas, [this](CDC* dc) {
+  if (!image->ScrollAndDraw(dx, moved, areas, [this](CDC* dc) {
         OnPrepareDC(dc, nullptr);
         OnDraw(dc);
       }))
     return false;
-  const QRect moved(from, 0, width() - from, height());
-  m_invalid = (m_invalid - moved) | (m_invalid & moved).translated(dx, 0) & moved;
+  for (const CRect& m : moved) {
+    const QRect r(m.left, m.top, m.Width(), m.Height());
+    m_invalid = (m_invalid - r) | ((m_invalid & r).translated(dx, 0) & r);
+  }
   for (const CRect& a : areas) m_invalid -= QRect(a.left, a.top, a.Width(), a.Height());
   update();
   m_spareTimer.start();

@@ -44,10 +44,10 @@ public:
   void DrawInvalid(const QRegion& exposed);
   // Whether the image holds the whole picture, nothing waiting to be drawn again.
   bool IsPictureCurrent() const;
-  // Moves the drawn picture right of column from dx pixels sideways (what waits to be
-  // drawn moves with it), draws areas of it again as DrawAreasNow does, and shows it at the
-  // next paint. False, changing nothing, when the picture cannot be moved by exactly that.
-  bool ScrollPictureAndDraw(int dx, int from, const std::vector<CRect>& areas);
+  // Moves the drawn picture inside each moved rectangle dx pixels sideways (what waits to
+  // be drawn moves with it), draws areas of it again as DrawAreasNow does, and shows it at
+  // the next paint. False, changing nothing, when it cannot be moved by exactly that.
+  bool ScrollPictureAndDraw(int dx, const std::vector<CRect>& moved, const std::vector<CRect>& areas);
   // Draws areas of the image again through OnDraw at once, each as a paint of the whole
   // window draws it (CWindowImage::DrawAreas); none: OnDraw runs and nothing is drawn.
   void DrawAreasNow(const std::vector<CRect>& areas);

@@ -519,3 +519,132 @@ TEST(Printing, WritesPdfPages) {
 }
 
 }  // namespace
+
+namespace {
+// Random drawing of every kind the score uses: thin, wide and sloped lines, smoothed
+// polygons and curves, ellipses, fills and texts, music glyphs whose ink leaves their cell
+// among them. The same seed draws the same.
+void DrawMixture(CDC* dc, unsigned seed, int w, int h) {
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  LOGFONT music = GetMusicLogFont();
+  music.lfHeight = -96;
+  LOGFONT text;
+  text.SetFaceName("Times New Roman");
+  text.lfHeight = -14;
+  CFont musicFont, textFont;
+  musicFont.CreateFontIndirect(&music);
+  textFont.CreateFontIndirect(&text);
+  for (int i = 0; i < 120; ++i) {
+    const COLORREF color = RGB(next(256), next(256), next(256));
+    CPen pen(PS_SOLID, next(3), color);
+    CBrush brush(RGB(next(256), next(256), next(256)));
+    dc->SelectObject(&pen);
+    dc->SelectObject(&brush);
+    const int x = next(w + 60) - 30, y = next(h + 60) - 30;
+    switch (next(6)) {
+      case 0: {
+        dc->MoveTo(x, y);
+        dc->LineTo(x + next(120) - 60, next(3) == 0 ? y : y + next(40) - 20);
+        break;
+      }
+      case 1: {
+        const CPoint beam[4] = {{x, y}, {x + 40 + next(40), y + next(12)}, {x + 40 + next(40), y + 4 + next(12)}, {x, y + 4}};
+        dc->Polygon(beam, 4);
+        break;
+      }
+      case 2: {
+        const CPoint curve[4] = {{x, y}, {x + next(30), y - next(30)}, {x + next(60), y - next(30)}, {x + 60, y}};
+        dc->PolyBezier(curve, 4);
+        break;
+      }
+      case 3: dc->Ellipse(x, y, x + 4 + next(20), y + 4 + next(20)); break;
+      case 4: dc->FillSolidRect(CRect(x, y, x + next(50), y + next(30)), color); break;
+      default: {
+        dc->SelectObject(next(2) ? &musicFont : &textFont);
+        dc->SetTextColor(color);
+        dc->SetBkMode(next(4) == 0 ? OPAQUE : TRANSPARENT);
+        dc->SetTextAlign(next(2) ? TA_CENTER | TA_BASELINE : TA_LEFT | TA_TOP);
+        // Music glyphs that reach well past their cell, and plain letters.
+        const char glyphs[] = {static_cast<char>(170), static_cast<char>(173), static_cast<char>(166),
+                               static_cast<char>(209), 'q', 'B'};
+        dc->TextOut(x, y, std::string(1 + next(3), glyphs[next(6)]));
+        break;
+      }
+    }
+  }
+}
+}  // namespace
+
+// Areas drawn again are the pixels a paint of the whole image draws there, whatever the
+// calls cut across them; the rest of the image is left as it was, and the bounds sink
+// hears every call, drawn or left out.
+TEST(WindowImage, AreasDrawnAgainAreThePixelsOfAWholePaint) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  constexpr int kW = 240, kH = 160;
+  CWindowImage whole, areas;
+  for (CWindowImage* image : {&whole, &areas}) image->Resize(CSize(kW, kH), 1.0);
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    whole.Erase(CRect(0, 0, kW, kH), RGB(255, 255, 255));
+    CUnionBounds everything;
+    {
+      CPaintDC dc(&whole, nullptr);
+      dc.SetBoundsSink(&everything);
+      DrawMixture(&dc, seed, kW, kH);
+    }
+    areas.Erase(CRect(0, 0, kW, kH), RGB(1, 2, 3));
+    // A tall strip, and a small square that most calls miss: a call whose box falls short
+    // of its pixels leaves some of them out.
+    const int x = static_cast<int>(seed * 37 % (kW - 6)), y = static_cast<int>(seed * 53 % (kH - 6));
+    const std::vector<CRect> redraw = {CRect(x, y, x + 5, y + 5), CRect((x + 120) % (kW - 20), 0, (x + 120) % (kW - 20) + 17, kH)};
+    CUnionBounds heard;
+    areas.DrawAreas(redraw, [&](CDC* dc) {
+      dc->SetBoundsSink(&heard);
+      DrawMixture(dc, seed, kW, kH);
+    });
+    // A call left out is heard with a box at least as large as the one it draws.
+    CRect both;
+    both.UnionRect(heard.Box(), everything.Box());
+    EXPECT_EQ(both, heard.Box()) << seed;
+    const QImage want = whole.Snapshot(), got = areas.Snapshot();
+    int wrong = 0, touched = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool inside = std::any_of(redraw.begin(), redraw.end(), [&](const CRect& r) { return r.PtInRect(CPoint(x, y)); });
+        if (inside && (got.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF)) ++wrong;
+        if (!inside && (got.pixel(x, y) & 0xFFFFFF) != 0x010203) ++touched;
+      }
+    EXPECT_EQ(wrong, 0) << seed;
+    EXPECT_EQ(touched, 0) << seed;
+  }
+}
+
+// A scroll moves what lies inside each moved rectangle and nothing else, and draws its
+// areas over the moved picture.
+TEST(WindowImage, AScrollMovesInsideItsRectanglesAndDrawsItsAreas) {
+  constexpr int kW = 64, kH = 32;
+  CWindowImage image;
+  image.Resize(CSize(kW, kH), 1.0);
+  image.Erase(CRect(0, 0, kW, kH), RGB(255, 255, 255));
+  {
+    CPaintDC dc(&image, nullptr);
+    for (int x = 0; x < kW; ++x) dc.FillSolidRect(CRect(x, 0, x + 1, kH), RGB(x, 100, 200));
+  }
+  for (int dx : {-5, 7}) {
+    const QImage before = image.Snapshot();
+    const std::vector<CRect> moved = {CRect(10, 0, kW, 16), CRect(0, 16, 30, kH)};
+    const CRect area(dx < 0 ? kW + dx : 10, 0, dx < 0 ? kW : 10 + dx, 16);
+    ASSERT_TRUE(image.ScrollAndDraw(dx, moved, {area}, [](CDC* dc) { dc->FillSolidRect(CRect(0, 0, kW, kH), RGB(9, 9, 9)); }));
+    const QImage after = image.Snapshot();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        QRgb want = before.pixel(x, y);
+        for (const CRect& m : moved)
+          if (m.PtInRect(CPoint(x, y)) && m.PtInRect(CPoint(x - dx, y))) want = before.pixel(x - dx, y);
+        if (area.PtInRect(CPoint(x, y))) want = qRgb(9, 9, 9);
+        ASSERT_EQ(after.pixel(x, y) & 0xFFFFFF, want & 0xFFFFFF) << "dx " << dx << " at " << x << "," << y;
+      }
+  }
+}
