@@ -230,6 +230,7 @@ void CQVX20View::OnVScroll(int position) {
   const int v = std::clamp(position, 0, kVScrollMax);
   if (v == m_vscroll) return;
   m_vscroll = v;
+  ForgetPicture();  // what is known of the picture lies in bands of rows
   SyncScrollBars();
   Invalidate();
 }
@@ -520,7 +521,11 @@ void CQVX20View::OnDraw(CDC* dc) {
   CUnionBounds band;
   Reach fixed;
   BandSink fixedSink(&fixed, 0);
-  m_bounded = dc->SetBoundsSink(&band);
+  // What the calls reach is noted while parts are drawn; a scroll measures a whole
+  // picture's reach when it first needs it, so whole paints go without.
+  const bool boundable = dc->SetBoundsSink(nullptr);
+  m_bounded = boundable && !whole;
+  if (m_bounded) dc->SetBoundsSink(&band);
   CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
   dc->SetBkMode(TRANSPARENT);
   const int right = m_layout.GetClientRight();
@@ -548,13 +553,19 @@ void CQVX20View::OnDraw(CDC* dc) {
   if (doc->IsLoopPlay()) DrawLoopMarkers(dc);
   if (oldBrush) dc->SelectObject(oldBrush);
 
-  if (m_measuring) return;
-  if (!m_bounded) {
+  if (m_measuring) {
+    if (m_measureFixed) {
+      m_picture.fixed = fixed;
+      m_picture.band = band.Box();
+      m_picture.measured = true;
+    }
+    return;
+  }
+  if (!boundable) {
     ForgetPicture();
     return;
   }
-  if (m_picture.valid || !whole) Widen(&m_picture.fixed, fixed);
-  else m_picture.fixed = fixed;
+  if (!whole && m_picture.measured) Widen(&m_picture.fixed, fixed);
   if (whole) {
     // Tracker and loop markers are drawn over the bars where they stand: such a picture is
     // drawn again whole.
@@ -567,7 +578,6 @@ void CQVX20View::OnDraw(CDC* dc) {
     m_picture.key = b && m_layout.GetKeyWidth() > 0 ? b->GetKeySignature() : nullptr;
     m_picture.size = CSize(width(), height());
     m_picture.bars = m_layout.GetBars();
-    m_picture.band = band.Box();
   }
 }
 
@@ -586,9 +596,11 @@ void CQVX20View::DrawBar(CDC* dc, const CScoreLayout::Bar& b, const std::functio
     const auto known = m_barReach.find(key);
     if (known != m_barReach.end() && !Reaches(known->second, b.device, *m_drawAreas)) return;
   }
-  Reach& reach = m_barReach[key];
-  BandSink sink(&reach, b.device);
-  if (m_bounded) dc->SetBoundsSink(&sink);
+  std::optional<BandSink> sink;
+  if (m_bounded) {
+    sink.emplace(&m_barReach[key], b.device);
+    dc->SetBoundsSink(&*sink);
+  }
   const int saved = dc->SaveDC();
   dc->SetWindowOrg(b.x, dc->GetWindowOrg().y);
   dc->SetViewportOrg(b.device, dc->GetViewportOrg().y);
@@ -599,15 +611,19 @@ void CQVX20View::DrawBar(CDC* dc, const CScoreLayout::Bar& b, const std::functio
 
 void CQVX20View::ForgetPicture() {
   m_picture.valid = false;
+  m_picture.measured = false;
+  m_picture.fixed.clear();
   m_barReach.clear();
 }
 
-void CQVX20View::MeasureBars(const std::vector<int>& bars) {
+void CQVX20View::MeasureBars(const std::vector<int>& bars, bool fixed) {
   // Drawn with every call left out: only the columns each would reach are noted.
   m_measureBars = bars;
+  m_measureFixed = fixed;
   m_measuring = true;
   DrawAreasNow({});
   m_measuring = false;
+  m_measureFixed = false;
   m_measureBars.clear();
 }
 
@@ -618,6 +634,17 @@ bool CQVX20View::MovePicture() {
     return false;
   const std::vector<CScoreLayout::Bar> before = m_picture.bars;
   const int beforeFirst = m_picture.first;
+  // The reach of the picture as it stands is measured once, when a scroll first needs it.
+  std::vector<int> unmeasured;
+  for (const CScoreLayout::Bar& b : before)
+    if (!m_barReach.count(BarKey(b.index, beforeFirst))) unmeasured.push_back(b.index);
+  if (!unmeasured.empty() || !m_picture.measured) {
+    const int now = m_firstVisibleBar;
+    m_firstVisibleBar = beforeFirst;
+    MeasureBars(unmeasured, !m_picture.measured);
+    m_firstVisibleBar = now;
+    if (!m_picture.measured) return false;
+  }
   Relayout();
   const CBarInfo2* firstBar = doc->GetBarAt(m_layout.GetFirstVisibleBar());
   const void* key = firstBar && m_layout.GetKeyWidth() > 0 ? firstBar->GetKeySignature() : nullptr;
@@ -642,7 +669,7 @@ bool CQVX20View::MovePicture() {
     if (!m_barReach.count(BarKey(a.index, first))) unknown.push_back(a.index);
   for (const CScoreLayout::Bar& b : before)
     if (!m_barReach.count(BarKey(b.index, beforeFirst))) return false;
-  if (!unknown.empty()) MeasureBars(unknown);
+  if (!unknown.empty()) MeasureBars(unknown, false);
 
   const int bands = (h + kBandRows - 1) / kBandRows;
   auto reachOf = [&](const CScoreLayout::Bar& b, int firstIndex) -> const Reach* {

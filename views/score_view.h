@@ -287,7 +287,8 @@ private:
   void DrawBar(CDC* dc, const CScoreLayout::Bar& bar, const std::function<void()>& draw);
   // The device columns a bar drawn at its left pixel reaches (keyed by bar and whether it
   // is first), measured without drawing for bars no picture showed yet.
-  void MeasureBars(const std::vector<int>& bars);
+  // With fixed, the staves' start and the grey band are measured too.
+  void MeasureBars(const std::vector<int>& bars, bool fixed);
   void ForgetPicture();
   // What a bar's noted columns are kept under: the bar, and whether it is drawn as the first.
   int BarKey(int bar, int first) const;
@@ -337,13 +338,14 @@ private:
     const void* key = nullptr;
     CSize size;
     std::vector<CScoreLayout::Bar> bars;
-    Reach fixed;  // the staves' start, names and clefs
-    CRect band;   // the grey band and the top line
+    bool measured = false;  // fixed and band are known
+    Reach fixed;            // the staves' start, names and clefs
+    CRect band;             // the grey band and the top line
   };
   Picture m_picture;
   std::unordered_map<int, Reach> m_barReach;      // relative to the bar's left pixel
   std::optional<std::vector<CRect>> m_drawAreas;  // while a scroll draws areas
-  bool m_measuring = false;
+  bool m_measuring = false, m_measureFixed = false;
   std::vector<int> m_measureBars;
   bool m_bounded = false;  // the DC of this paint tells what each call reaches
   CBoundsSink* m_boundsSink = nullptr;
