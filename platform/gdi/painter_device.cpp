@@ -206,6 +206,41 @@ void CPainterDevice::AddBounds(const QRect& r) {
   m_boundsSink->Add(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
 }
 
+QPen CPainterDevice::CachedPen(const CDCState& s) {
+  // A paint draws call after call in the same few pens: the last one made is kept.
+  const double width = DevicePenWidth(s);
+  if (!m_penMade || m_penStyle != s.pen.lopnStyle || m_penColor != s.pen.lopnColor || m_penRop != s.rop2 ||
+      m_penWidth != width) {
+    m_pen = MakePen(s);
+    m_penMade = true;
+    m_penStyle = s.pen.lopnStyle;
+    m_penColor = s.pen.lopnColor;
+    m_penRop = s.rop2;
+    m_penWidth = width;
+  }
+  return m_pen;
+}
+
+QBrush CPainterDevice::CachedBrush(const LOGBRUSH& b, int rop) {
+  if (!m_brushMade || m_brushRecord.lbStyle != b.lbStyle || m_brushRecord.lbColor != b.lbColor ||
+      m_brushRecord.lbHatch != b.lbHatch || m_brushRop != rop) {
+    m_brush = MakeBrush(b, rop);
+    m_brushMade = true;
+    m_brushRecord = b;
+    m_brushRop = rop;
+  }
+  return m_brush;
+}
+
+QPen CPainterDevice::TextPen(COLORREF c) {
+  if (!m_textPenMade || m_textPenColor != c) {
+    m_textPen = QPen(ToQColor(c));
+    m_textPenMade = true;
+    m_textPenColor = c;
+  }
+  return m_textPen;
+}
+
 bool CPainterDevice::Skips(const QRect& bounds) {
   if (!m_limitTo) return false;
   for (const QRect& r : *m_limitTo)
@@ -305,7 +340,7 @@ void CPainterDevice::DrawPendingLines() {
       m_lines[others++] = l;
   }
   if (others > 0) {
-    p->setPen(MakePen(m_linesState));
+    p->setPen(CachedPen(m_linesState));
     p->setBrush(Qt::NoBrush);
     // Each on its own: lines drawn in one call leave out pixels where one meets the last.
     for (std::size_t i = 0; i < others; ++i) p->drawLine(m_lines[i]);
@@ -387,7 +422,7 @@ void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
   }
   Session p(*this, s);
   if (!p || PenIsNull(s)) return;
-  QPen pen = MakePen(s);
+  QPen pen = CachedPen(s);
   p->setPen(pen);
   p->setBrush(Qt::NoBrush);
   if (count == 2 && pen.widthF() <= 1.0) {
@@ -418,9 +453,9 @@ void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
   if (!p) return;
   QPolygon poly;
   for (int i = 0; i < count; ++i) poly << Dev(s, pts[i]);
-  QPen pen = MakePen(s);
+  QPen pen = CachedPen(s);
   p->setPen(pen);
-  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p->setBrush(CachedBrush(s.brush, s.rop2));
   p.Smooth(true);
   p->drawPolygon(poly, s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   int grow = static_cast<int>(std::ceil(pen.widthF())) + 1;
@@ -434,7 +469,7 @@ void CPainterDevice::PolyBezier(const CDCState& s, const CPoint* pts, int count)
   if (!p || PenIsNull(s)) return;
   QPainterPath path(Dev(s, pts[0]));
   for (int i = 1; i + 2 < count; i += 3) path.cubicTo(Dev(s, pts[i]), Dev(s, pts[i + 1]), Dev(s, pts[i + 2]));
-  QPen pen = MakePen(s);
+  QPen pen = CachedPen(s);
   p->setPen(pen);
   p->setBrush(Qt::NoBrush);
   p.Smooth(true);
@@ -456,9 +491,9 @@ void CPainterDevice::Path(const CDCState& s, const CDCPath& cdcPath, bool fill, 
     }
   }
   path.setFillRule(s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-  QPen pen = stroke ? MakePen(s) : QPen(Qt::NoPen);
+  QPen pen = stroke ? CachedPen(s) : QPen(Qt::NoPen);
   p->setPen(pen);
-  p->setBrush(fill ? MakeBrush(s.brush, s.rop2) : QBrush(Qt::NoBrush));
+  p->setBrush(fill ? CachedBrush(s.brush, s.rop2) : QBrush(Qt::NoBrush));
   p.Smooth(true);
   p->drawPath(path);
   double grow = pen.widthF() + 1;
@@ -472,14 +507,14 @@ void CPainterDevice::Rectangle(const CDCState& s, const CRect& r) {
   if (!p) return;
   QRect d = DevRect(s, r);
   if (d.width() <= 0 || d.height() <= 0) return;
-  QBrush brush = MakeBrush(s.brush, s.rop2);
+  QBrush brush = CachedBrush(s.brush, s.rop2);
   if (PenIsNull(s)) {
     QRect f(d.left(), d.top(), d.width() - 1, d.height() - 1);
     if (f.width() > 0 && f.height() > 0 && brush.style() != Qt::NoBrush) p->fillRect(f, brush);
     p.Touch(d);
     return;
   }
-  QPen pen = MakePen(s);
+  QPen pen = CachedPen(s);
   double w = pen.widthF();
   if (brush.style() != Qt::NoBrush) {
     int inset = w <= 1.0 ? 1 : 0;
@@ -510,8 +545,8 @@ void CPainterDevice::RoundRect(const CDCState& s, const CRect& r, CPoint corner)
   QRect d = DevRect(s, r);
   CSize c(corner.x, corner.y);
   double rx = std::fabs(c.cx * ScaleX(s)) / 2, ry = std::fabs(c.cy * ScaleY(s)) / 2;
-  p->setPen(MakePen(s));
-  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p->setPen(CachedPen(s));
+  p->setBrush(CachedBrush(s.brush, s.rop2));
   p.Smooth(true);
   p->drawRoundedRect(QRectF(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0), rx, ry);
   p.Touch(d.adjusted(-2, -2, 2, 2));
@@ -523,9 +558,9 @@ void CPainterDevice::Ellipse(const CDCState& s, const CRect& r) {
   Session p(*this, s);
   if (!p) return;
   QRect d = DevRect(s, r);
-  QPen pen = MakePen(s);
+  QPen pen = CachedPen(s);
   p->setPen(pen);
-  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p->setBrush(CachedBrush(s.brush, s.rop2));
   p.Smooth(true);
   QRectF e(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
   if ((s.pen.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME) {
@@ -563,7 +598,7 @@ void CPainterDevice::Arc(const CDCState& s, const CRect& r, CPoint start, CPoint
   QRectF box(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
   int a, span;
   ArcAngles(box, Dev(s, start), Dev(s, end), &a, &span);
-  p->setPen(MakePen(s));
+  p->setPen(CachedPen(s));
   p.Smooth(true);
   p->drawArc(box, a, span);
   p.Touch(d.adjusted(-2, -2, 2, 2));
@@ -576,8 +611,8 @@ void CPainterDevice::Pie(const CDCState& s, const CRect& r, CPoint start, CPoint
   QRectF box(d.left() + 0.5, d.top() + 0.5, d.width() - 1.0, d.height() - 1.0);
   int a, span;
   ArcAngles(box, Dev(s, start), Dev(s, end), &a, &span);
-  p->setPen(MakePen(s));
-  p->setBrush(MakeBrush(s.brush, s.rop2));
+  p->setPen(CachedPen(s));
+  p->setBrush(CachedBrush(s.brush, s.rop2));
   p.Smooth(true);
   p->drawPie(box, a, span);
   p.Touch(d.adjusted(-2, -2, 2, 2));
@@ -590,7 +625,7 @@ void CPainterDevice::FillRect(const CDCState& s, const CRect& r, const LOGBRUSH&
   if (!p) return;
   QRect d = DevRect(s, r);
   if (d.isEmpty()) return;
-  QBrush b = MakeBrush(brush, R2_COPYPEN);
+  QBrush b = CachedBrush(brush, R2_COPYPEN);
   if (b.style() == Qt::NoBrush) return;
   p->fillRect(d, b);
   p.Touch(d);
@@ -601,7 +636,7 @@ void CPainterDevice::FrameRect(const CDCState& s, const CRect& r, const LOGBRUSH
   if (!p) return;
   QRect d = DevRect(s, r);
   if (d.isEmpty()) return;
-  QBrush b = MakeBrush(brush, R2_COPYPEN);
+  QBrush b = CachedBrush(brush, R2_COPYPEN);
   if (b.style() == Qt::NoBrush) return;
   p->fillRect(QRect(d.left(), d.top(), d.width(), 1), b);
   p->fillRect(QRect(d.left(), d.bottom(), d.width(), 1), b);
@@ -708,7 +743,7 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
     p->scale(kx, ky);
   }
   if (s.bkMode == OPAQUE) p->fillRect(cell, ToQColor(s.bkColor));
-  p->setPen(ToQColor(s.textColor));
+  p->setPen(TextPen(s.textColor));
   p->setBackgroundMode(Qt::TransparentMode);
   if (dx) {
     // Glyph runs carry their font; text drawn by characters takes the painter's.
@@ -769,7 +804,7 @@ BOOL CPainterDevice::BitBlt(const CDCState& s, const CRect& dst, CDC* src, CPoin
     return TRUE;
   }
   if (rop == PATCOPY) {
-    QBrush b = MakeBrush(s.brush, R2_COPYPEN);
+    QBrush b = CachedBrush(s.brush, R2_COPYPEN);
     if (b.style() != Qt::NoBrush) p->fillRect(d, b);
     p.Touch(d);
     return TRUE;

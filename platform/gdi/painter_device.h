@@ -103,6 +103,18 @@ protected:
   bool m_openClipSet = false;
   std::function<void(const QRect&)> m_touched;
   CBoundsSink* m_boundsSink = nullptr;
+  // The last pen, brush and text pen made, and what they were made from.
+  QPen CachedPen(const CDCState& s);
+  QBrush CachedBrush(const LOGBRUSH& b, int rop);
+  QPen TextPen(COLORREF c);
+  QPen m_pen, m_textPen;
+  QBrush m_brush;
+  bool m_penMade = false, m_brushMade = false, m_textPenMade = false;
+  UINT m_penStyle = 0;
+  COLORREF m_penColor = 0, m_textPenColor = 0;
+  int m_penRop = 0, m_brushRop = 0;
+  double m_penWidth = 0;
+  LOGBRUSH m_brushRecord;
   std::optional<std::vector<QRect>> m_limitTo;
   void AddBounds(const QRect& r);
   // True when a call reaching bounds is left out by LimitTo.
