@@ -38,7 +38,7 @@ constexpr int kMinZoom = 10, kMaxZoom = 1000;
 constexpr int kCaretScrollLeft = 40;  // pixels: a caret nearer the left edge pages back
 constexpr int kNameStrip = 60;        // pixels of the track-name strip
 constexpr int kWheelStep = 120;
-using CQVX20ViewColumns = CQVX20View::Columns;
+using Columns = CQVX20View::Columns;
 constexpr int kBandRows = CQVX20View::kBandRows;
 
 void Line(CDC* dc, int x1, int y1, int x2, int y2) {
@@ -46,38 +46,36 @@ void Line(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->LineTo(x2, y2);
 }
 
+// Widens columns to hold others.
+void Join(Columns* into, const Columns& more) {
+  if (more.Empty()) return;
+  if (into->Empty()) *into = more;
+  else *into = {std::min(into->left, more.left), std::max(into->right, more.right)};
+}
+
 // Notes the columns each call reaches, band by band, less shift.
 class BandSink : public CBoundsSink {
 public:
-  BandSink(std::vector<CQVX20ViewColumns>* reach, int shift) : m_reach(reach), m_shift(shift) {}
+  BandSink(std::vector<Columns>* reach, int shift) : m_reach(reach), m_shift(shift) {}
   void Add(const CRect& box) override {
     if (box.IsRectEmpty() || box.bottom <= 0) return;
     const int first = std::max(0, box.top) / kBandRows, last = (box.bottom - 1) / kBandRows;
     if (static_cast<int>(m_reach->size()) <= last) m_reach->resize(static_cast<std::size_t>(last) + 1);
-    for (int i = first; i <= last; ++i) {
-      CQVX20ViewColumns& c = (*m_reach)[static_cast<std::size_t>(i)];
-      if (c.Empty()) c = {box.left - m_shift, box.right - m_shift};
-      else c = {std::min(c.left, box.left - m_shift), std::max(c.right, box.right - m_shift)};
-    }
+    for (int i = first; i <= last; ++i) Join(&(*m_reach)[static_cast<std::size_t>(i)], {box.left - m_shift, box.right - m_shift});
   }
 
 private:
-  std::vector<CQVX20ViewColumns>* m_reach;
+  std::vector<Columns>* m_reach;
   int m_shift;
 };
 
-void Widen(std::vector<CQVX20ViewColumns>* into, const std::vector<CQVX20ViewColumns>& from) {
+void Widen(std::vector<Columns>* into, const std::vector<Columns>& from) {
   if (into->size() < from.size()) into->resize(from.size());
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    CQVX20ViewColumns& c = (*into)[i];
-    if (from[i].Empty()) continue;
-    if (c.Empty()) c = from[i];
-    else c = {std::min(c.left, from[i].left), std::max(c.right, from[i].right)};
-  }
+  for (std::size_t i = 0; i < from.size(); ++i) Join(&(*into)[i], from[i]);
 }
 
 // Whether a reach placed at x meets one of the rectangles.
-bool Reaches(const std::vector<CQVX20ViewColumns>& reach, int x, const std::vector<CRect>& areas) {
+bool Reaches(const std::vector<Columns>& reach, int x, const std::vector<CRect>& areas) {
   for (std::size_t i = 0; i < reach.size(); ++i) {
     if (reach[i].Empty()) continue;
     const CRect r(x + reach[i].left, static_cast<int>(i) * kBandRows, x + reach[i].right,
@@ -588,7 +586,8 @@ int CQVX20View::BarKey(int bar, int first) const {
   return bar * 2 + (bar == first && b && CBarGeometry::StartsKey(*b, bar) ? 1 : 0);
 }
 
-void CQVX20View::DrawBar(CDC* dc, const CScoreLayout::Bar& b, const std::function<void()>& draw) {
+template <class Draw>
+void CQVX20View::DrawBar(CDC* dc, const CScoreLayout::Bar& b, Draw&& draw) {
   const int key = BarKey(b.index, m_layout.GetFirstVisibleBar());
   if (m_measuring && std::find(m_measureBars.begin(), m_measureBars.end(), b.index) == m_measureBars.end()) return;
   if (m_drawAreas) {

@@ -284,7 +284,8 @@ private:
   void ScrollOrRedraw();
   // Draws one bar of a staff from its whole device pixel, from the same DC state for
   // every bar, and notes the device columns it reaches.
-  void DrawBar(CDC* dc, const CScoreLayout::Bar& bar, const std::function<void()>& draw);
+  template <class Draw>
+  void DrawBar(CDC* dc, const CScoreLayout::Bar& bar, Draw&& draw);
   // The device columns a bar drawn at its left pixel reaches (keyed by bar and whether it
   // is first), measured without drawing for bars no picture showed yet.
   // With fixed, the staves' start and the grey band are measured too.

@@ -405,7 +405,7 @@ int CPainterDevice::GetDeviceCaps(int index) const {
 }
 
 void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
-  if (SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
+  if (m_limitTo && SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
   if (count == 2 && PutsOffLine(s)) {
     // Thin lines in one pen are drawn together, before the next call of another kind. The
     // painter opens with the first, as for any call, so that the paint holds the image.
@@ -448,7 +448,7 @@ void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
 }
 
 void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
-  if (SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
+  if (m_limitTo && SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
   Session p(*this, s);
   if (!p) return;
   QPolygon poly;
@@ -464,7 +464,7 @@ void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
 
 void CPainterDevice::PolyBezier(const CDCState& s, const CPoint* pts, int count) {
   // A curve stays inside the hull of its points.
-  if (SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
+  if (m_limitTo && SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
   Session p(*this, s);
   if (!p || PenIsNull(s)) return;
   QPainterPath path(Dev(s, pts[0]));
@@ -553,8 +553,10 @@ void CPainterDevice::RoundRect(const CDCState& s, const CRect& r, CPoint corner)
 }
 
 void CPainterDevice::Ellipse(const CDCState& s, const CRect& r) {
-  const int reach = static_cast<int>(std::ceil(DevicePenWidth(s))) + 2;
-  if (Skips(DevRect(s, r).normalized().adjusted(-reach, -reach, reach, reach))) return;
+  if (m_limitTo) {
+    const int reach = static_cast<int>(std::ceil(DevicePenWidth(s))) + 2;
+    if (Skips(DevRect(s, r).normalized().adjusted(-reach, -reach, reach, reach))) return;
+  }
   Session p(*this, s);
   if (!p) return;
   QRect d = DevRect(s, r);
@@ -620,7 +622,7 @@ void CPainterDevice::Pie(const CDCState& s, const CRect& r, CPoint start, CPoint
 
 // Brush fills of rectangles copy the brush whatever the raster operation.
 void CPainterDevice::FillRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) {
-  if (Skips(DevRect(s, r).normalized())) return;
+  if (m_limitTo && Skips(DevRect(s, r).normalized())) return;
   Session p(*this, s, false);
   if (!p) return;
   QRect d = DevRect(s, r);
