@@ -113,7 +113,76 @@ QBrush MakeBrush(const LOGBRUSH& b, int rop) {
 
 bool PenIsNull(const CDCState& s) { return (s.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL; }
 
+// An image whose pixels are device pixels of 32 bits, written in place.
+bool PlainPixels(QImage& image) {
+  return image.devicePixelRatio() == 1.0 && image.isDetached() &&
+         (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+          image.format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+const QRgb* Row(const QImage& image, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); }
+
+// The pixels of an area, row by row.
+std::vector<QRgb> Pixels(const QImage& image, const QRect& area) {
+  std::vector<QRgb> out(static_cast<std::size_t>(area.width()) * area.height());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const QRgb* row = Row(image, y) + area.left();
+    std::copy(row, row + area.width(), out.data() + static_cast<std::size_t>(y - area.top()) * area.width());
+  }
+  return out;
+}
+
+bool PixelsAre(const QImage& image, const QRect& area, const std::vector<QRgb>& pixels) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const QRgb* row = Row(image, y) + area.left();
+    if (!std::equal(row, row + area.width(), pixels.data() + static_cast<std::size_t>(y - area.top()) * area.width()))
+      return false;
+  }
+  return true;
+}
+
+// Whether the outer `width` pixels of the area are as before (the area's pixels).
+bool EdgeKept(const QImage& image, const QRect& area, int width, const std::vector<QRgb>& before) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const QRgb* row = Row(image, y) + area.left();
+    const QRgb* was = before.data() + static_cast<std::size_t>(y - area.top()) * area.width();
+    const bool edgeRow = y < area.top() + width || y > area.bottom() - width;
+    for (int x = 0; x < area.width(); ++x) {
+      if (!edgeRow && x == width) x = std::max(width, area.width() - width);
+      if (x < area.width() && row[x] != was[x]) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the painter draws these glyphs from their outlines rather than its glyph cache
+// (glyphs of 64 pixels and more), det being the determinant of the text's transform.
+bool DrawnFromOutlines(const qvx::ShapedText& shaped, double det) {
+  constexpr double kLargestCached = 64.0;
+  for (const QGlyphRun& run : shaped.runs) {
+    const double px = run.rawFont().pixelSize();
+    if (px * px * std::fabs(det) >= kLargestCached * kLargestCached) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+const CLargeTextCache::Entry* CLargeTextCache::Find(const Entry& key) const {
+  for (const Entry& e : m_entries)
+    if (e.Same(key)) return &e;
+  return nullptr;
+}
+
+void CLargeTextCache::Keep(Entry e) {
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+    if (it->Same(e)) {
+      m_entries.erase(it);
+      break;
+    }
+  if (m_entries.size() >= kEntries) m_entries.erase(m_entries.begin());
+  m_entries.push_back(std::move(e));
+}
 
 // One drawing call: a painter on the target with the state's clip and raster operation.
 class CPainterDevice::Session {
@@ -733,6 +802,33 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
   if (m_limitTo && s.font.lfEscapement == 0 &&
       Skips(QTransform(kx, 0, 0, ky, d.x(), d.y()).mapRect(covered).toAlignedRect().adjusted(-2, -2, 2, 2)))
     return;
+  // Large glyphs drawn again over what they were drawn on: what they drew comes back.
+  std::optional<CLargeTextCache::Entry> large;
+  if (m_largeText && p.Absolute() && s.font.lfEscapement == 0 && !dx && s.bkMode != OPAQUE && !m_limitTo &&
+      PlainPixels(*m_image) && !p->hasClipping() && p->compositionMode() == QPainter::CompositionMode_SourceOver &&
+      DrawnFromOutlines(*shaped, kx * ky)) {
+    large.emplace();
+    large->shaped = shaped;
+    large->color = s.textColor;
+    large->placement = QTransform(kx, 0, 0, ky, d.x(), d.y());
+    large->origin = QPointF(ox, oy - shaped->ascent);
+    large->imageSize = m_image->size();
+    large->format = m_image->format();
+    large->area = large->placement.mapRect(covered).toAlignedRect().adjusted(-4, -4, 4, 4) & m_image->rect();
+    if (large->area.isEmpty()) {
+      large.reset();
+    } else if (const CLargeTextCache::Entry* e = m_largeText->Find(*large); e && PixelsAre(*m_image, e->area, e->before)) {
+      const QRect& a = e->area;
+      for (int y = a.top(); y <= a.bottom(); ++y) {
+        const QRgb* from = e->after.data() + static_cast<std::size_t>(y - a.top()) * a.width();
+        std::copy(from, from + a.width(), reinterpret_cast<QRgb*>(m_image->scanLine(y)) + a.left());
+      }
+      p.Touch(large->placement.mapRect(covered).adjusted(-2, -2, 2, 2));
+      return;
+    } else {
+      large->before = Pixels(*m_image, large->area);
+    }
+  }
   if (!p->testRenderHint(QPainter::Antialiasing)) p->setRenderHint(QPainter::Antialiasing, true);
   if (!p->testRenderHint(QPainter::TextAntialiasing)) p->setRenderHint(QPainter::TextAntialiasing, true);
   if (p.Absolute() && s.font.lfEscapement == 0) {
@@ -761,6 +857,11 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
     for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(QPointF(ox, oy - shaped->ascent), run);
   }
   p.Touch(p->transform().mapRect(covered).adjusted(-2, -2, 2, 2));
+  // Kept only when its edge stayed as it was: all it drew lies inside.
+  if (large && EdgeKept(*m_image, large->area, 2, large->before)) {
+    large->after = Pixels(*m_image, large->area);
+    m_largeText->Keep(std::move(*large));
+  }
 }
 
 COLORREF CPainterDevice::SetPixel(const CDCState& s, CPoint pt, COLORREF c) {

@@ -17,6 +17,36 @@
 class QPaintDevice;
 class CBitmapPixels;
 
+// Glyphs too large for the painter's glyph cache are drawn from their outlines each time.
+// A window keeps the pixels such a text drew on, before and after, to put back when the
+// same text is drawn again at the same place on the same pixels. Used under the window's
+// lock.
+class CLargeTextCache {
+public:
+  struct Entry {
+    std::shared_ptr<const qvx::ShapedText> shaped;  // held, so that its address stays its own
+    COLORREF color = 0;
+    QTransform placement;
+    QPointF origin;
+    QSize imageSize;
+    QImage::Format format = QImage::Format_Invalid;
+    QRect area;  // pixels the text may reach
+    std::vector<QRgb> before, after;  // the area's pixels, row by row
+    bool Same(const Entry& o) const {
+      return shaped == o.shaped && color == o.color && placement == o.placement && origin == o.origin &&
+             imageSize == o.imageSize && format == o.format && area == o.area;
+    }
+  };
+  const Entry* Find(const Entry& key) const;
+  void Keep(Entry e);
+  void Clear() { m_entries.clear(); }
+  std::size_t Size() const { return m_entries.size(); }
+
+private:
+  static constexpr std::size_t kEntries = 24;
+  std::vector<Entry> m_entries;  // the most recent last
+};
+
 class CPainterDevice : public CDCDevice {
 public:
   // Draws into an image owned by the caller (it must outlive the device).
@@ -36,6 +66,8 @@ public:
   // Keeps one painter open on the image from the first call to the device's end (a paint),
   // instead of one per call. Another painter on the image meanwhile draws nothing.
   void KeepPainterOpen() { m_keepOpen = true; }
+  // Texts in outline-drawn glyphs put back what they drew before where they can.
+  void SetLargeTextCache(std::shared_ptr<CLargeTextCache> cache) { m_largeText = std::move(cache); }
 
   void Polyline(const CDCState& s, const CPoint* pts, int count) override;
   void Polygon(const CDCState& s, const CPoint* pts, int count) override;
@@ -121,6 +153,7 @@ protected:
   bool Skips(const QRect& bounds);
   bool SkipsPoints(const CDCState& s, const CPoint* pts, int count, int grow);
   std::function<std::unique_lock<std::mutex>()> m_lock;
+  std::shared_ptr<CLargeTextCache> m_largeText;
 };
 
 // A DC that draws into an image (white until drawn on).

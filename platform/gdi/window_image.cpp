@@ -24,7 +24,8 @@ void FillRows(QImage& image, const QRect& r, QRgb rgb) {
 }
 }  // namespace
 
-CWindowImage::CWindowImage(RepaintFn repaint) : m_repaint(std::move(repaint)) {
+CWindowImage::CWindowImage(RepaintFn repaint)
+    : m_largeText(std::make_shared<CLargeTextCache>()), m_repaint(std::move(repaint)) {
   m_image = QImage(1, 1, QImage::Format_RGB32);
   m_image.fill(Qt::white);
 }
@@ -127,6 +128,7 @@ void CWindowImage::ReleaseSpare() {
   m_scratch = QImage();
   m_scratchWhite = false;
   m_wholeErases = 0;
+  m_largeText->Clear();
 }
 
 namespace {
@@ -261,6 +263,7 @@ QImage CWindowImage::Snapshot() const {
 std::unique_ptr<CDCDevice> CWindowImage::CreateDevice(bool notify) {
   auto dev = std::make_unique<CPainterDevice>(&m_image, 96);
   dev->SetLock([this] { return std::unique_lock<std::mutex>(m_mutex); });
+  dev->SetLargeTextCache(m_largeText);
   // A paint draws many calls at once; drawing at other times shows each call.
   if (!notify) dev->KeepPainterOpen();
   if (notify) {

@@ -19,6 +19,7 @@
 
 class QPainter;
 class QRect;
+class CLargeTextCache;
 
 class CWindowImage {
 public:
@@ -79,5 +80,7 @@ private:
   bool m_whitened = false;      // a whitening ran since the last Settle
   bool m_scratchWhite = false;  // m_scratch is white (after Settle)
   int m_wholeErases = 0;
+  // Shared with the devices drawing into m_image, used under m_mutex.
+  std::shared_ptr<CLargeTextCache> m_largeText;
   RepaintFn m_repaint;
 };

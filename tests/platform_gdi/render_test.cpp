@@ -648,3 +648,35 @@ TEST(WindowImage, AScrollMovesInsideItsRectanglesAndDrawsItsAreas) {
       }
   }
 }
+
+// Large music glyphs drawn again where they were, over the same pixels, come back as they
+// were drawn; over other pixels they are drawn anew. Either way the paint is the one a
+// device without the cache draws.
+TEST(WindowImage, LargeGlyphsDrawnAgainAreThePixelsOfADrawnPaint) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  constexpr int kW = 240, kH = 160;
+  auto paint = [&](CDC* dc, unsigned seed, COLORREF background) {
+    dc->FillSolidRect(CRect(0, 0, kW, kH), background);
+    DrawMixture(dc, seed, kW, kH);
+  };
+  auto cache = std::make_shared<CLargeTextCache>();
+  QImage cached(kW, kH, QImage::Format_RGB32);
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (COLORREF background : {RGB(255, 255, 255), RGB(255, 255, 255), RGB(200, 210, 220), RGB(255, 255, 255)}) {
+      {
+        auto device = std::make_unique<CPainterDevice>(&cached);
+        device->KeepPainterOpen();
+        device->SetLargeTextCache(cache);
+        CDC dc(std::move(device));
+        paint(&dc, seed, background);
+      }
+      QImage plain = White(kW, kH);
+      {
+        CImageDC dc(&plain);
+        paint(&dc, seed, background);
+      }
+      ASSERT_EQ(cached, plain) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(cache->Size(), 0u);
+}
