@@ -217,6 +217,7 @@ public:
   void OnUpdate(CViewLink* sender, LPARAM hint, CObject* hintObject) override;
   void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
   void OnDraw(CDC* dc) override;
+  bool DrawsOnlyThroughItsDC() const override { return true; }
 
 protected:
   void DrawNotationStaff(CDC* dc, int track, int y);

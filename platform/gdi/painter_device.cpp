@@ -318,15 +318,37 @@ bool CPainterDevice::Skips(const QRect& bounds) {
   return true;
 }
 
-bool CPainterDevice::SkipsPoints(const CDCState& s, const CPoint* pts, int count, int grow) {
-  if (!m_limitTo || count <= 0) return false;
+QRect CPainterDevice::LinesReach(const CDCState& s, const CPoint* pts, int count) {
+  if (count <= 0) return QRect();
   QPoint lo = Dev(s, pts[0]), hi = lo;
   for (int i = 1; i < count; ++i) {
     const QPoint q = Dev(s, pts[i]);
     lo = QPoint(std::min(lo.x(), q.x()), std::min(lo.y(), q.y()));
     hi = QPoint(std::max(hi.x(), q.x()), std::max(hi.y(), q.y()));
   }
-  return Skips(QRect(lo, hi).adjusted(-grow, -grow, grow, grow));
+  const int grow = static_cast<int>(std::ceil(DevicePenWidth(s))) + 2;
+  return QRect(lo, hi).adjusted(-grow, -grow, grow, grow);
+}
+
+QRect CPainterDevice::ShapeReach(const CDCState& s, const CRect& r) {
+  const int grow = static_cast<int>(std::ceil(DevicePenWidth(s))) + 2;
+  return DevRect(s, r).normalized().adjusted(-grow, -grow, grow, grow);
+}
+
+QRect CPainterDevice::FillReach(const CDCState& s, const CRect& r) { return DevRect(s, r).normalized(); }
+
+QRect CPainterDevice::PathReach(const CDCState& s, const CDCPath& path) {
+  std::vector<CPoint> pts;
+  for (const auto& e : path.elements) {
+    const int n = e.op == CDCPath::Op::Bezier ? 3 : e.op == CDCPath::Op::Close ? 0 : 1;
+    pts.insert(pts.end(), e.pts, e.pts + n);
+  }
+  return LinesReach(s, pts.data(), static_cast<int>(pts.size()));
+}
+
+bool CPainterDevice::SkipsPoints(const CDCState& s, const CPoint* pts, int count) {
+  if (!m_limitTo || count <= 0) return false;
+  return Skips(LinesReach(s, pts, count));
 }
 
 QPainter* CPainterDevice::OpenPainter() {
@@ -474,7 +496,7 @@ int CPainterDevice::GetDeviceCaps(int index) const {
 }
 
 void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
-  if (m_limitTo && SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
+  if (m_limitTo && SkipsPoints(s, pts, count)) return;
   if (count == 2 && PutsOffLine(s)) {
     // Thin lines in one pen are drawn together, before the next call of another kind. The
     // painter opens with the first, as for any call, so that the paint holds the image.
@@ -517,7 +539,7 @@ void CPainterDevice::Polyline(const CDCState& s, const CPoint* pts, int count) {
 }
 
 void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
-  if (m_limitTo && SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
+  if (m_limitTo && SkipsPoints(s, pts, count)) return;
   Session p(*this, s);
   if (!p) return;
   QPolygon poly;
@@ -533,7 +555,7 @@ void CPainterDevice::Polygon(const CDCState& s, const CPoint* pts, int count) {
 
 void CPainterDevice::PolyBezier(const CDCState& s, const CPoint* pts, int count) {
   // A curve stays inside the hull of its points.
-  if (m_limitTo && SkipsPoints(s, pts, count, static_cast<int>(std::ceil(DevicePenWidth(s))) + 2)) return;
+  if (m_limitTo && SkipsPoints(s, pts, count)) return;
   Session p(*this, s);
   if (!p || PenIsNull(s)) return;
   QPainterPath path(Dev(s, pts[0]));
@@ -622,10 +644,7 @@ void CPainterDevice::RoundRect(const CDCState& s, const CRect& r, CPoint corner)
 }
 
 void CPainterDevice::Ellipse(const CDCState& s, const CRect& r) {
-  if (m_limitTo) {
-    const int reach = static_cast<int>(std::ceil(DevicePenWidth(s))) + 2;
-    if (Skips(DevRect(s, r).normalized().adjusted(-reach, -reach, reach, reach))) return;
-  }
+  if (m_limitTo && Skips(ShapeReach(s, r))) return;
   Session p(*this, s);
   if (!p) return;
   QRect d = DevRect(s, r);
@@ -691,7 +710,7 @@ void CPainterDevice::Pie(const CDCState& s, const CRect& r, CPoint start, CPoint
 
 // Brush fills of rectangles copy the brush whatever the raster operation.
 void CPainterDevice::FillRect(const CDCState& s, const CRect& r, const LOGBRUSH& brush) {
-  if (m_limitTo && Skips(DevRect(s, r).normalized())) return;
+  if (m_limitTo && Skips(FillReach(s, r))) return;
   Session p(*this, s, false);
   if (!p) return;
   QRect d = DevRect(s, r);
@@ -766,49 +785,75 @@ void CPainterDevice::GetTextMetrics(const CDCState& s, TEXTMETRIC* tm) {
   tm->tmCharSet = s.font.lfCharSet;
 }
 
+bool CPainterDevice::PlaceText(const CDCState& s, CPoint pt, std::string_view text, const int* dx, TextPlace* out) {
+  // A paint draws many texts in few fonts: the last one resolved is kept.
+  if (!m_lastFont || !(m_lastFont->first == s.font)) m_lastFont.emplace(s.font, qvx::ResolveFont(s.font));
+  const qvx::ResolvedFont& f = m_lastFont->second;
+  TextPlace& t = *out;
+  t.font = &f;
+  // Logical -> device size of the em along y; glyph widths follow x.
+  t.ky = std::fabs(ScaleY(s)) * f.Scale();
+  t.kx = std::fabs(ScaleX(s)) * f.Scale() * f.xStretch;
+  if (t.ky <= 0 || t.kx <= 0) return false;
+  t.shaped = qvx::ShapeBytes(f, s.font, text);
+  double width = t.shaped->advance;
+  if (dx) {
+    double sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) sum += dx[i];
+    width = sum * std::fabs(ScaleX(s)) / t.kx;
+  }
+  const double ascent = f.metrics.ascent, descent = f.metrics.descent;
+  t.ox = 0;  // reference-font offset of the baseline start from the point
+  t.oy = 0;
+  UINT h = s.textAlign & TA_HORZ_MASK, v = s.textAlign & TA_VERT_MASK;
+  if (h == TA_RIGHT) t.ox = -width;
+  else if (h == TA_CENTER) t.ox = -width / 2;
+  if (v == TA_TOP) t.oy = ascent;
+  else if (v == TA_BOTTOM) t.oy = -descent;
+  t.d = Dev(s, pt);
+  t.cell = QRectF(t.ox, t.oy - ascent, width, ascent + descent);
+  // The glyphs' ink may reach past the cell (music glyphs do); characters placed one by
+  // one may each reach past their place by as much as the text's ink is wide.
+  const QRectF ink = t.shaped->ink.translated(t.ox, t.oy - t.shaped->ascent);
+  t.covered = t.cell | (dx ? ink.adjusted(-ink.width(), 0, ink.width(), 0) : ink);
+  t.place = QTransform();
+  t.place.translate(t.d.x(), t.d.y());
+  if (s.font.lfEscapement != 0) t.place.rotate(-s.font.lfEscapement / 10.0);
+  t.place.scale(t.kx, t.ky);
+  if (s.font.lfEscapement == 0) t.place = QTransform(t.kx, 0, 0, t.ky, t.d.x(), t.d.y());
+  return true;
+}
+
+QRect CPainterDevice::TextReach(const CDCState& s, CPoint pt, std::string_view text, const int* dx) {
+  TextPlace t;
+  if (!PlaceText(s, pt, text, dx, &t)) return QRect();
+  return t.place.mapRect(t.covered).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 // Text is laid out in the reference font and scaled onto the device: it stays upright and
 // reads left to right whatever the signs of the mapping, and turns by the escapement.
 void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text, UINT options,
                              const CRect* rect, const int* dx) {
   Session p(*this, s, false, true);
   if (!p) return;
-  // A paint draws many texts in few fonts: the last one resolved is kept.
-  if (!m_lastFont || !(m_lastFont->first == s.font)) m_lastFont.emplace(s.font, qvx::ResolveFont(s.font));
-  const qvx::ResolvedFont& f = m_lastFont->second;
-  // Logical -> device size of the em along y; glyph widths follow x.
-  double ky = std::fabs(ScaleY(s)) * f.Scale();
-  double kx = std::fabs(ScaleX(s)) * f.Scale() * f.xStretch;
-  if (ky <= 0 || kx <= 0) return;
-  const std::shared_ptr<const qvx::ShapedText> shaped = qvx::ShapeBytes(f, s.font, text);
-  double width = shaped->advance;
-  if (dx) {
-    double sum = 0;
-    for (size_t i = 0; i < text.size(); ++i) sum += dx[i];
-    width = sum * std::fabs(ScaleX(s)) / kx;
-  }
-  double ascent = f.metrics.ascent, descent = f.metrics.descent;
-
-  double ox = 0, oy = 0;  // reference-font offset of the baseline start from the point
-  UINT h = s.textAlign & TA_HORZ_MASK, v = s.textAlign & TA_VERT_MASK;
-  if (h == TA_RIGHT) ox = -width;
-  else if (h == TA_CENTER) ox = -width / 2;
-  if (v == TA_TOP) oy = ascent;
-  else if (v == TA_BOTTOM) oy = -descent;
-
-  QPoint d = Dev(s, pt);
-  // The glyphs' ink may reach past the cell (music glyphs do).
-  QRectF cell(ox, oy - ascent, width, ascent + descent);
-  const QRectF covered = cell | shaped->ink.translated(ox, oy - shaped->ascent);
-  if (m_limitTo && s.font.lfEscapement == 0 &&
-      Skips(QTransform(kx, 0, 0, ky, d.x(), d.y()).mapRect(covered).toAlignedRect().adjusted(-2, -2, 2, 2)))
-    return;
+  TextPlace t;
+  if (!PlaceText(s, pt, text, dx, &t)) return;
+  const qvx::ResolvedFont& f = *t.font;
+  const std::shared_ptr<const qvx::ShapedText>& shaped = t.shaped;
+  const double kx = t.kx, ky = t.ky, ox = t.ox, oy = t.oy;
+  const QPoint d = t.d;
+  const QRectF& cell = t.cell;
+  const QRectF& covered = t.covered;
+  if (m_limitTo && Skips(t.place.mapRect(covered).toAlignedRect().adjusted(-2, -2, 2, 2))) return;
   // Large glyphs drawn again over what they were drawn on: what they drew comes back.
   std::optional<CLargeTextCache::Entry> large;
   if (m_largeText && p.Absolute() && s.font.lfEscapement == 0 && !dx && s.bkMode != OPAQUE && !m_limitTo &&
       PlainPixels(*m_image) && !p->hasClipping() && p->compositionMode() == QPainter::CompositionMode_SourceOver &&
       DrawnFromOutlines(*shaped, kx * ky)) {
     large.emplace();
-    large->shaped = shaped;
+    large->font = s.font;
+    large->text.assign(text);
+    large->fonts = qvx::FontGeneration();
     large->color = s.textColor;
     large->placement = QTransform(kx, 0, 0, ky, d.x(), d.y());
     large->origin = QPointF(ox, oy - shaped->ascent);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -24,7 +25,11 @@ class CBitmapPixels;
 class CLargeTextCache {
 public:
   struct Entry {
-    std::shared_ptr<const qvx::ShapedText> shaped;  // held, so that its address stays its own
+    // The text by its font record and bytes, as fonts stood (shaped glyphs are a thread's
+    // own and are not held here).
+    LOGFONT font;
+    std::string text;
+    unsigned fonts = 0;
     COLORREF color = 0;
     QTransform placement;
     QPointF origin;
@@ -33,7 +38,7 @@ public:
     QRect area;  // pixels the text may reach
     std::vector<QRgb> before, after;  // the area's pixels, row by row
     bool Same(const Entry& o) const {
-      return shaped == o.shaped && color == o.color && placement == o.placement && origin == o.origin &&
+      return font == o.font && text == o.text && fonts == o.fonts && color == o.color && placement == o.placement && origin == o.origin &&
              imageSize == o.imageSize && format == o.format && area == o.area;
     }
   };
@@ -104,6 +109,15 @@ public:
   // Draws the thin lines put off so far (before the image is read elsewhere).
   void FlushLines();
 
+  // The device pixels a call may reach, wider than what it draws: lines, polygons and
+  // curves through points; shapes outlined in the pen (rectangles, ellipses, arcs, pies);
+  // brush fills and frames of rectangles; paths; texts.
+  static QRect LinesReach(const CDCState& s, const CPoint* pts, int count);
+  static QRect ShapeReach(const CDCState& s, const CRect& r);
+  static QRect FillReach(const CDCState& s, const CRect& r);
+  static QRect PathReach(const CDCState& s, const CDCPath& path);
+  QRect TextReach(const CDCState& s, CPoint pt, std::string_view text, const int* dx);
+
 protected:
   class Session;
   // The painter kept open, opened on first use; null when another painter holds the image.
@@ -151,7 +165,18 @@ protected:
   void AddBounds(const QRect& r);
   // True when a call reaching bounds is left out by LimitTo.
   bool Skips(const QRect& bounds);
-  bool SkipsPoints(const CDCState& s, const CPoint* pts, int count, int grow);
+  bool SkipsPoints(const CDCState& s, const CPoint* pts, int count);
+  // Where a text goes: its font, glyphs, scale and offset from the point (reference font
+  // units), cell and ink, and the transform that places it.
+  struct TextPlace {
+    const qvx::ResolvedFont* font = nullptr;
+    std::shared_ptr<const qvx::ShapedText> shaped;
+    double kx = 0, ky = 0, ox = 0, oy = 0;
+    QPoint d;
+    QRectF cell, covered;
+    QTransform place;
+  };
+  bool PlaceText(const CDCState& s, CPoint pt, std::string_view text, const int* dx, TextPlace* out);
   std::function<std::unique_lock<std::mutex>()> m_lock;
   std::shared_ptr<CLargeTextCache> m_largeText;
 };

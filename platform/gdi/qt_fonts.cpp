@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <atomic>
 #include <unordered_map>
 
 #include <map>
@@ -57,9 +58,25 @@ struct BytesHash {
     return std::hash<std::string>()(k.bytes) ^ std::hash<const void*>()(k.font);
   }
 };
-std::unordered_map<TextKey, std::shared_ptr<const ShapedText>, TextHash> gShaped;
-std::mutex gBytesMutex;
-std::unordered_map<BytesKey, std::shared_ptr<const ShapedText>, BytesHash> gShapedBytes;
+// Each thread shapes its own texts: a glyph run draws through its font's engine, whose
+// caches are the thread's own. ForgetResolvedFonts moves the generation on, and each
+// thread's caches are emptied when they next see it.
+std::atomic<unsigned> gGeneration{0};
+struct ThreadShapes {
+  unsigned generation = 0;
+  std::unordered_map<TextKey, std::shared_ptr<const ShapedText>, TextHash> texts;
+  std::unordered_map<BytesKey, std::shared_ptr<const ShapedText>, BytesHash> bytes;
+};
+ThreadShapes& Shapes() {
+  thread_local ThreadShapes shapes;
+  const unsigned now = gGeneration.load(std::memory_order_acquire);
+  if (shapes.generation != now) {
+    shapes.texts.clear();
+    shapes.bytes.clear();
+    shapes.generation = now;
+  }
+  return shapes;
+}
 
 const Entry& Lookup(const LOGFONT& lf) {
   std::map<Key, Entry>& cache = Fonts();
@@ -119,10 +136,9 @@ double ReferenceAdvance(const ResolvedFont& f, const QString& text) { return Sha
 
 std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString& text) {
   // Scores draw the same few texts (frets, digits, glyphs) over and over.
-  auto& cache = gShaped;
+  auto& cache = Shapes().texts;
   constexpr std::size_t kMaxEntries = 8192;
   TextKey key{f.id, text};
-  std::lock_guard<std::mutex> lock(gMutex);
   // A font without an id is told apart by its key.
   if (!key.font) key.text.prepend(f.font.key() + QChar(0x1F));
   if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -152,25 +168,21 @@ std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString
 std::shared_ptr<const ShapedText> ShapeBytes(const ResolvedFont& f, const LOGFONT& lf, std::string_view bytes) {
   if (!f.id) return ShapeText(f, FontText(lf, bytes));
   // Keyed by the bytes: the text need not be decoded again. A font's id names its face.
-  auto& cache = gShapedBytes;
+  auto& cache = Shapes().bytes;
   constexpr std::size_t kMaxEntries = 8192;
   BytesKey key{f.id, std::string(bytes)};
-  {
-    std::lock_guard<std::mutex> lock(gBytesMutex);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-  }
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::shared_ptr<const ShapedText> shaped = ShapeText(f, FontText(lf, bytes));
-  std::lock_guard<std::mutex> lock(gBytesMutex);
   if (cache.size() >= kMaxEntries) cache.clear();
   return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
+unsigned FontGeneration() { return gGeneration.load(std::memory_order_acquire); }
+
 void ForgetResolvedFonts() {
-  std::lock_guard<std::mutex> bytesLock(gBytesMutex);
   std::lock_guard<std::mutex> lock(gMutex);
   gTables.push_back(std::make_unique<std::map<Key, Entry>>());
-  gShaped.clear();
-  gShapedBytes.clear();
+  gGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace qvx

@@ -50,5 +50,7 @@ std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& f, const QString
 std::shared_ptr<const ShapedText> ShapeBytes(const ResolvedFont& f, const LOGFONT& lf, std::string_view bytes);
 // Resolves and shapes every text again from now on (fonts or substitutions were added).
 void ForgetResolvedFonts();
+// Counts the calls of ForgetResolvedFonts: what was drawn in fonts as they stood.
+unsigned FontGeneration();
 
 }  // namespace qvx

@@ -9,9 +9,12 @@
 #include <thread>
 
 #include "platform/gdi/client_dc.h"
+#include "platform/gdi/draw_list.h"
 #include "platform/gdi/painter_device.h"
 
 namespace {
+constexpr qsizetype kLargePicture = 1 << 20;  // bytes: a picture drawn whole keeps more for it
+
 void FillRows(QImage& image, const QRect& r, QRgb rgb) {
   const QRect area = r & image.rect();
   if (area.isEmpty()) return;
@@ -71,7 +74,6 @@ void CWindowImage::Erase(const CRect& r, COLORREF c) {
   const QRect area(r.left, r.top, r.Width(), r.Height());
   const double dpr = m_image.devicePixelRatioF();
   const QRect whole(0, 0, static_cast<int>(std::lround(m_image.width() / dpr)), static_cast<int>(std::lround(m_image.height() / dpr)));
-  constexpr qsizetype kLargePicture = 1 << 20;  // bytes
   if (c == RGB(255, 255, 255) && area.contains(whole) && m_image.sizeInBytes() >= kLargePicture &&
       !m_image.paintingActive() && !m_scratch.paintingActive()) {
     // A large picture drawn whole again and again: a white second image is kept ready,
@@ -129,6 +131,8 @@ void CWindowImage::ReleaseSpare() {
   m_scratchWhite = false;
   m_wholeErases = 0;
   m_largeText->Clear();
+  m_list.reset();
+  m_partText.clear();
 }
 
 namespace {
@@ -246,6 +250,35 @@ void CWindowImage::DrawAreas(const std::vector<CRect>& areas, const std::functio
   const std::vector<QRect> limit = DrawScratch(size, dpr, areas, draw);
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_image.devicePixelRatioF() == dpr) CopyFromScratch(limit, dpr);
+}
+
+bool CWindowImage::DrawWholeInParts(const std::function<void(CDC* dc)>& draw) {
+  CRect all;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_image.devicePixelRatioF() != 1.0 || m_image.depth() != 32 || m_image.sizeInBytes() < kLargePicture ||
+        (m_scratch.isNull() && m_wholeErases < 1) || m_image.paintingActive())
+      return false;
+    all = CRect(0, 0, m_image.width(), m_image.height());
+  }
+  // The list is kept from paint to paint, with the room its calls took.
+  if (!m_list) m_list = std::make_unique<CDrawList>();
+  CDrawList& list = *m_list;
+  list.Clear();
+  {
+    auto measure = std::make_unique<CPainterDevice>(&m_image, 96);
+    measure->SetLock([this] { return std::unique_lock<std::mutex>(m_mutex); });
+    CDC dc(list.Recorder(std::move(measure)));
+    dc.SelectClipRect(&all);
+    draw(&dc);
+  }
+  if (!list.Complete()) return false;
+  Erase(all, RGB(255, 255, 255));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_image.width() != all.Width() || m_image.height() != all.Height() || m_image.paintingActive()) return false;
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  list.DrawInto(m_image, threads, &m_partText);
+  return true;
 }
 
 void CWindowImage::Paint(QPainter& painter, const QRect& rect) const {

@@ -20,6 +20,7 @@
 class QPainter;
 class QRect;
 class CLargeTextCache;
+class CDrawList;
 
 class CWindowImage {
 public:
@@ -54,6 +55,12 @@ public:
   // pixels.
   bool ScrollAndDraw(int dx, const std::vector<CRect>& moved, const std::vector<CRect>& areas,
                      const std::function<void(CDC* dc)>& draw);
+  // Draws the whole image again as a paint after Erase of all of it in white would: draw's
+  // calls are kept first, then drawn in parts that reach no common pixel, on several
+  // threads. False, drawing nothing, when the image is small, scaled or drawn whole for
+  // the first time, or when draw made a call that cannot be kept; it must then be painted
+  // as usual. Called on the window's thread.
+  bool DrawWholeInParts(const std::function<void(CDC* dc)>& draw);
   // Shows the part of the image in rect (device-independent pixels) on the painter.
   void Paint(QPainter& painter, const QRect& rect) const;
   // A copy of the image as it is now.
@@ -82,5 +89,7 @@ private:
   int m_wholeErases = 0;
   // Shared with the devices drawing into m_image, used under m_mutex.
   std::shared_ptr<CLargeTextCache> m_largeText;
+  std::unique_ptr<CDrawList> m_list;  // the calls of the last whole paint in parts
+  std::vector<std::shared_ptr<CLargeTextCache>> m_partText;  // the large texts of its parts
   RepaintFn m_repaint;
 };

@@ -61,6 +61,14 @@ void CView::DrawInvalid(const QRegion& exposed) {
   if (todo.isEmpty()) return;
   QRect b = todo.boundingRect();
   CRect area(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+  if (b.contains(rect()) && DrawsOnlyThroughItsDC() && image->DrawWholeInParts([this](CDC* dc) {
+        OnPrepareDC(dc, nullptr);
+        OnDraw(dc);
+      })) {
+    m_invalid -= b;
+    m_spareTimer.start();
+    return;
+  }
   image->Erase(area, RGB(255, 255, 255));
   CPaintDC dc(this, &area);
   OnPrepareDC(&dc, nullptr);

@@ -39,6 +39,9 @@ public:
   // Drawing: the mapping first, then the view's picture; the window is erased to white.
   virtual void OnPrepareDC(CDC* dc, CPrintInfo* info) {}
   virtual void OnDraw(CDC* dc) {}
+  // True when OnDraw only draws through its DC (it reads no pixels back and copies no
+  // bitmaps): a paint of the whole view may then be kept and drawn on several threads.
+  virtual bool DrawsOnlyThroughItsDC() const { return false; }
   CWindowImage* GetWindowImage() override;
   // Draws what is invalid within the region into the image, as a paint event does first.
   void DrawInvalid(const QRegion& exposed);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/gdi/client_dc.h"
+#include "platform/gdi/draw_list.h"
 #include "platform/gdi/music_font.h"
 #include "platform/gdi/painter_device.h"
 #include "platform/gdi/qt_fonts.h"
@@ -679,4 +680,45 @@ TEST(WindowImage, LargeGlyphsDrawnAgainAreThePixelsOfADrawnPaint) {
     }
   }
   EXPECT_GT(cache->Size(), 0u);
+}
+
+// A paint kept as a list and drawn in parts on several threads is the paint drawn call
+// after call; no two parts reach a common pixel. A paint that reads pixels back cannot be
+// kept.
+TEST(DrawList, APaintDrawnInPartsIsThePaintDrawnCallAfterCall) {
+  ASSERT_TRUE(qvx::LoadMusicFont());
+  constexpr int kW = 1200, kH = 200;
+  std::size_t mostParts = 0;
+  CDrawList list;  // used again for each paint, as a window does
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    QImage direct = White(kW, kH);
+    {
+      auto device = std::make_unique<CPainterDevice>(&direct);
+      device->KeepPainterOpen();
+      CDC dc(std::move(device));
+      DrawMixture(&dc, seed, kW, kH);
+    }
+    QImage drawn = White(kW, kH);
+    list.Clear();
+    {
+      CDC dc(list.Recorder(std::make_unique<CPainterDevice>(&drawn)));
+      DrawMixture(&dc, seed, kW, kH);
+    }
+    ASSERT_TRUE(list.Complete());
+    const std::vector<std::vector<std::size_t>> parts = list.Parts(drawn.size(), 4);
+    mostParts = std::max(mostParts, parts.size());
+    for (const std::vector<std::size_t>& part : parts) EXPECT_TRUE(std::is_sorted(part.begin(), part.end()));
+    for (std::size_t a = 0; a < parts.size(); ++a)
+      for (std::size_t b = a + 1; b < parts.size(); ++b)
+        for (std::size_t i : parts[a])
+          for (std::size_t j : parts[b]) ASSERT_FALSE(list.Reach(i).intersects(list.Reach(j))) << seed;
+    list.DrawInto(drawn, 4);
+    ASSERT_EQ(drawn, direct) << "seed " << seed;
+  }
+  EXPECT_EQ(mostParts, 4u);
+
+  QImage image = White(40, 40);
+  CDC dc(list.Recorder(std::make_unique<CPainterDevice>(&image)));
+  dc.GetPixel(1, 1);
+  EXPECT_FALSE(list.Complete());
 }
