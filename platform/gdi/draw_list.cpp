@@ -319,6 +319,8 @@ public:
 
   void Run(std::vector<std::function<void()>>& jobs) {
     if (jobs.empty()) return;
+    // One caller's jobs at a time.
+    std::lock_guard<std::mutex> caller(m_callerMutex);
     std::unique_lock<std::mutex> lock(m_mutex);
     JoinFinished();
     // Jobs are taken in order by whichever thread is free, this one among them.
@@ -402,7 +404,7 @@ private:
     }
   }
 
-  std::mutex m_mutex;
+  std::mutex m_callerMutex, m_mutex;
   std::condition_variable m_wake, m_done;
   std::vector<std::function<void()>*> m_queue;
   int m_pending = 0;

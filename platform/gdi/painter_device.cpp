@@ -816,11 +816,14 @@ bool CPainterDevice::PlaceText(const CDCState& s, CPoint pt, std::string_view te
   // one may each reach past their place by as much as the text's ink is wide.
   const QRectF ink = t.shaped->ink.translated(t.ox, t.oy - t.shaped->ascent);
   t.covered = t.cell | (dx ? ink.adjusted(-ink.width(), 0, ink.width(), 0) : ink);
-  t.place = QTransform();
-  t.place.translate(t.d.x(), t.d.y());
-  if (s.font.lfEscapement != 0) t.place.rotate(-s.font.lfEscapement / 10.0);
-  t.place.scale(t.kx, t.ky);
-  if (s.font.lfEscapement == 0) t.place = QTransform(t.kx, 0, 0, t.ky, t.d.x(), t.d.y());
+  if (s.font.lfEscapement == 0) {
+    t.place = QTransform(t.kx, 0, 0, t.ky, t.d.x(), t.d.y());
+  } else {
+    t.place = QTransform();
+    t.place.translate(t.d.x(), t.d.y());
+    t.place.rotate(-s.font.lfEscapement / 10.0);
+    t.place.scale(t.kx, t.ky);
+  }
   return true;
 }
 
@@ -855,7 +858,7 @@ void CPainterDevice::TextOut(const CDCState& s, CPoint pt, std::string_view text
     large->text.assign(text);
     large->fonts = qvx::FontGeneration();
     large->color = s.textColor;
-    large->placement = QTransform(kx, 0, 0, ky, d.x(), d.y());
+    large->placement = t.place;
     large->origin = QPointF(ox, oy - shaped->ascent);
     large->imageSize = m_image->size();
     large->format = m_image->format();
