@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -153,6 +154,24 @@ void MoveRows(uchar* bits, qsizetype stride, const QRect& r, int d, int first, i
     else std::memmove(line, line - d, count * sizeof(QRgb));
   }
 }
+
+// A picture's move in pieces of rows, which any thread may take; one that comes late finds
+// nothing left to take.
+struct PictureMoves {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  int d = 0, rows = 0;
+  std::vector<QRect> pixels;
+  static constexpr int kPieces = 24;
+  std::atomic<int> next{0}, done{0};
+  bool MoveOne() {
+    const int i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= kPieces) return false;
+    for (const QRect& r : pixels) MoveRows(bits, stride, r, d, rows * i / kPieces, rows * (i + 1) / kPieces);
+    done.fetch_add(1, std::memory_order_release);
+    return true;
+  }
+};
 }  // namespace
 
 bool CWindowImage::ScrollAndDraw(int dx, const std::vector<CRect>& moved, const std::vector<CRect>& areas,
@@ -167,35 +186,45 @@ bool CWindowImage::ScrollAndDraw(int dx, const std::vector<CRect>& moved, const 
     const QRect r = ToPixels(QRect(m.left, m.top, m.Width(), m.Height()), dpr) & m_image.rect();
     if (!r.isEmpty()) pixels.push_back(r);
   }
-  // The picture moves on other threads while the areas are drawn into the scratch here;
-  // the image stays locked meanwhile (the drawing does not touch it).
-  std::vector<std::thread> movers;
-  const int rows = m_image.height();
+  // The picture moves in pieces of rows, taken by other threads while the areas are drawn
+  // into the scratch here and by this one once they are; the image stays locked meanwhile
+  // (the drawing does not touch it).
+  std::shared_ptr<PictureMoves> moves;
   if (d != 0 && !pixels.empty()) {
-    uchar* bits = m_image.bits();  // detached here, before the other threads write
-    const qsizetype stride = m_image.bytesPerLine();
-    auto move = [bits, stride, d, pixels](int first, int end) {
-      for (const QRect& r : pixels) MoveRows(bits, stride, r, d, first, end);
-    };
+    moves = std::make_shared<PictureMoves>();
+    moves->bits = m_image.bits();  // detached here, before the other threads write
+    moves->stride = m_image.bytesPerLine();
+    moves->d = d;
+    moves->rows = m_image.height();
+    moves->pixels = pixels;
     constexpr int kMovers = 3;
     for (int i = 0; i < kMovers; ++i) {
-      const int first = rows * i / kMovers, end = rows * (i + 1) / kMovers;
       try {
-        movers.emplace_back(move, first, end);
+        std::thread([moves] {
+          while (moves->MoveOne()) {
+          }
+        }).detach();
       } catch (const std::system_error&) {
-        move(first, end);
+        break;
       }
     }
   }
+  auto finishMoves = [&moves] {
+    if (!moves) return;
+    while (moves->MoveOne()) {
+    }
+    // Pieces another thread took are done soon.
+    while (moves->done.load(std::memory_order_acquire) < PictureMoves::kPieces) std::this_thread::yield();
+  };
   Settle();
   std::vector<QRect> limit;
   try {
     limit = DrawScratch(m_image.size(), dpr, areas, draw);
   } catch (...) {
-    for (std::thread& t : movers) t.join();
+    finishMoves();
     throw;
   }
-  for (std::thread& t : movers) t.join();
+  finishMoves();
   CopyFromScratch(limit, dpr);
   return true;
 }
