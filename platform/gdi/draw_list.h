@@ -8,8 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -55,6 +53,7 @@ private:
   bool m_complete = true;
 };
 
-// Runs jobs at once: the first here, the others on threads kept for it (at most three),
-// which end after a while without jobs. Returns once all are done.
+// Runs jobs at once, in order, each taken by whichever is free of this thread and the
+// threads kept for it (at most three, which end after a while without jobs). Returns once
+// all are done.
 void RunDrawJobs(std::vector<std::function<void()>>& jobs);
